@@ -1,0 +1,124 @@
+// Strict XML 1.0 reader and writer: no DTD, no external entities, bounded
+// nesting depth and input size. Replies of the agency's services are parsed
+// into a small read-only tree; requests are written with a streaming writer.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace corvel::xml {
+
+// Nesting depth past which a document is refused.
+inline constexpr size_t kMaxDepth = 256;
+// Largest document accepted, in bytes (replies carry PDFs of several megabytes).
+inline constexpr size_t kMaxDocumentBytes = 64u * 1024 * 1024;
+
+// A document that is not well-formed, or that uses a refused feature. The
+// message is the text the caller sees; it ends with the line and column.
+class ParseError : public Error {
+ public:
+  ParseError(const std::string& message, size_t line, size_t column)
+      : Error(message), line_(line), column_(column) {}
+  size_t line() const noexcept { return line_; }
+  size_t column() const noexcept { return column_; }
+
+ private:
+  size_t line_;
+  size_t column_;
+};
+
+// A value that XML cannot carry, found while writing.
+class WriteError : public Error {
+ public:
+  using Error::Error;
+};
+
+struct Attribute {
+  std::string prefix;     // "" when unprefixed
+  std::string localName;
+  std::string nsUri;      // resolved; "" for unprefixed attributes
+  std::string value;      // references resolved, normalised as XML 1.0 requires
+};
+
+struct Element {
+  std::string prefix;     // "" when unprefixed
+  std::string localName;
+  std::string nsUri;      // resolved namespace ("" when in no namespace)
+  std::vector<Attribute> attributes;   // namespace declarations excluded
+  std::vector<const Element*> children;  // child elements, in document order
+  std::string text;       // all character data directly inside, CDATA included, in order
+  const Element* parent = nullptr;
+  // The element's markup as it stands in the (UTF-8) source, start tag to end tag.
+  std::string_view source;
+
+  // The value of the attribute with this namespace and local name, or nullptr.
+  const std::string* attribute(std::string_view nsUri, std::string_view localName) const;
+};
+
+// A parsed document; owns every element. Movable, not copyable.
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+
+  // The root element, or nullptr for a document without one (never returned by parse()).
+  const Element* root() const noexcept { return root_; }
+  // The document text as UTF-8, which Element::source points into.
+  const std::string& utf8() const noexcept { return utf8_; }
+
+ private:
+  friend Document parse(std::string_view bytes);
+  struct Arena;
+  std::unique_ptr<Arena> arena_;
+  std::string utf8_;
+  const Element* root_ = nullptr;
+};
+
+// Parses a whole document. Encoding: a BOM (UTF-8, UTF-16LE/BE) or the declared
+// encoding (UTF-8, UTF-16, US-ASCII, ISO-8859-1, windows-1252), else UTF-8.
+// Throws ParseError for malformed input, a DOCTYPE or entity declaration, depth
+// over kMaxDepth, size over kMaxDocumentBytes, or a document without a root.
+Document parse(std::string_view bytes);
+
+// Streaming writer appending UTF-8 XML to a string; escapes text and attribute
+// values. Start tags are closed lazily, so an element without content is
+// written as <a/>.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+
+  // <?xml version="1.0" encoding="UTF-8"?>
+  void declaration();
+  // Opens an element with this qualified name (written as given).
+  void start(std::string_view qname);
+  // Adds an attribute to the element just opened; value is UTF-8.
+  void attribute(std::string_view qname, std::string_view value);
+  // Writes UTF-8 character data, escaped. `member` names the value in the error
+  // raised for a character XML cannot carry.
+  void text(std::string_view utf8, std::string_view member = {});
+  // Writes UTF-16 character data, transcoded and escaped; a lone surrogate, a
+  // C0 control other than TAB, LF, CR, or U+FFFE/U+FFFF raises WriteError naming `member`.
+  void text(std::u16string_view utf16, std::string_view member);
+  // Closes the innermost open element (as <a/> when it got no content).
+  void end();
+  // Number of elements still open.
+  size_t depth() const noexcept { return open_.size(); }
+
+ private:
+  void closeStartTag();
+  std::string& out_;
+  std::vector<std::string> open_;
+  bool startOpen_ = false;
+};
+
+// Escapes UTF-8 text for character data (&, <, > and, in attributes, ").
+void appendEscaped(std::string& out, std::string_view utf8, bool inAttribute);
+
+}  // namespace corvel::xml

@@ -1,0 +1,59 @@
+# Shell helpers shared by the Windows test run and the example run. Source it.
+
+# The agency's host names; inside the test namespace they all point to 127.0.0.1.
+CORVEL_AGENCY_HOSTS=(fwshomo.afip.gov.ar serviciosjava.afip.gob.ar wsaahomo.afip.gov.ar wsaa.afip.gov.ar)
+
+# Exports the settings every Wine process of ours runs with.
+corvel_wine_env() {
+  export WINEPREFIX="$1"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree=;mshtml="
+}
+
+# Creates a network namespace whose hosts file maps the agency's hosts to loopback.
+corvel_netns_up() {
+  local ns=$1
+  ip netns add "$ns"
+  ip netns exec "$ns" ip link set lo up
+  mkdir -p "/etc/netns/$ns"
+  {
+    echo "127.0.0.1 localhost"
+    echo "::1 localhost"
+    for h in "${CORVEL_AGENCY_HOSTS[@]}"; do echo "127.0.0.1 $h"; done
+  } >"/etc/netns/$ns/hosts"
+}
+
+corvel_netns_down() {
+  local ns=$1
+  if ip netns pids "$ns" >/dev/null 2>&1; then
+    ip netns pids "$ns" 2>/dev/null | xargs -r kill 2>/dev/null || true
+    sleep 0.2
+    ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true
+  fi
+  ip netns del "$ns" 2>/dev/null || true
+  rm -rf "/etc/netns/$ns"
+}
+
+# Runs a command inside the namespace.
+corvel_in_ns() {
+  local ns=$1
+  shift
+  ip netns exec "$ns" "$@"
+}
+
+# Creates a fresh Wine prefix (about ten seconds) inside the namespace.
+corvel_prefix_create() {
+  local ns=$1
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  corvel_in_ns "$ns" wineboot -i >/dev/null 2>&1
+  corvel_in_ns "$ns" wineserver -w
+}
+
+# Registers the DLL machine-wide in the prefix.
+corvel_register_dll() {
+  local ns=$1 dll=$2
+  corvel_in_ns "$ns" wine regsvr32 /s "$(winepath -w "$dll" 2>/dev/null)"
+  corvel_in_ns "$ns" wineserver -w
+}
