@@ -55,7 +55,8 @@ std::string oidText(std::string_view encoded) {
       out = std::to_string(arc) + "." + std::to_string(value - arc * 40);
       first = false;
     } else {
-      out += "." + std::to_string(value);
+      out += '.';
+      out += std::to_string(value);
     }
     value = 0;
   }

@@ -108,7 +108,9 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
   if (header == npos) {
     if (!lines_.empty() && lineEnd(lines_.back().raw).empty()) lines_.back().raw += "\r\n";
     const size_t ordinal = sections_++;
-    lines_.push_back({"[" + std::string(section) + "]\r\n", ordinal, true});
+    std::string header = "[";
+    header.append(section).append("]\r\n");
+    lines_.push_back({std::move(header), ordinal, true});
     lines_.push_back({line + "\r\n", ordinal, false});
     return;
   }
