@@ -129,6 +129,11 @@ Declaration readDeclaration(std::string_view t) {
   return d;
 }
 
+std::string byteName(unsigned char b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("0x") + kHex[b >> 4] + kHex[b & 0xF];
+}
+
 [[noreturn]] void failAtEnd(const std::string& out, std::string_view what) {
   throw errorAt(out, out.size(), what);
 }
@@ -224,11 +229,11 @@ std::string decodeSingleByte(std::string_view bytes, Encoding encoding) {
     const auto b = static_cast<unsigned char>(ch);
     char32_t c = b;
     if (b >= 0x80 && encoding == Encoding::Ascii) {
-      failAtEnd(out, "byte " + codePointName(b).substr(2) + " is not US-ASCII");
+      failAtEnd(out, "byte " + byteName(b) + " is not US-ASCII");
     }
     if (b >= 0x80 && b < 0xA0 && encoding == Encoding::Cp1252) {
       c = kCp1252[b - 0x80];
-      if (c == 0) failAtEnd(out, "byte " + codePointName(b).substr(2) + " is undefined in windows-1252");
+      if (c == 0) failAtEnd(out, "byte " + byteName(b) + " is undefined in windows-1252");
     }
     if (!isXmlChar(c)) failAtEnd(out, "character " + codePointName(c) + " is not allowed in XML");
     appendUtf8(out, c);
