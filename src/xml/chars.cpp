@@ -10,6 +10,14 @@ std::string codePointName(char32_t c) {
   return buffer;
 }
 
+std::string quoted(std::string_view text) {
+  constexpr size_t kShown = 60;
+  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "...\"";
+}
+
 ParseError errorAt(std::string_view text, size_t offset, std::string_view what, bool withoutRoot) {
   if (offset > text.size()) offset = text.size();
   size_t line = 1;

@@ -75,6 +75,10 @@ inline void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// A name or value as messages show it: in double quotes, cut (at a character
+// boundary) when absurdly long. `text` must be valid UTF-8.
+std::string quoted(std::string_view text);
+
 // "U+0001": how messages name a code point.
 std::string codePointName(char32_t c);
 

@@ -1,5 +1,6 @@
 #include "xml/decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -112,7 +113,11 @@ Declaration readDeclaration(std::string_view t) {
 
   bool more = next();
   if (!more || p.name != "version") fail(more ? p.at : i, "the XML declaration must start with the version");
-  if (!isVersionNum(p.value)) fail(p.valueAt, "unsupported XML version \"" + std::string(p.value) + "\"");
+  if (!isVersionNum(p.value)) {
+    // Only a value of plain characters is worth showing: the bytes are not decoded yet.
+    const bool plain = std::all_of(p.value.begin(), p.value.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    fail(p.valueAt, plain ? "unsupported XML version " + quoted(p.value) : std::string("unsupported XML version"));
+  }
   more = next();
   if (more && p.name == "encoding") {
     if (!isEncName(p.value)) fail(p.valueAt, "malformed encoding name in the XML declaration");
@@ -124,7 +129,7 @@ Declaration readDeclaration(std::string_view t) {
     if (p.value != "yes" && p.value != "no") fail(p.valueAt, "standalone must be \"yes\" or \"no\"");
     more = next();
   }
-  if (more) fail(p.at, "unexpected \"" + std::string(p.name) + "\" in the XML declaration");
+  if (more) fail(p.at, "unexpected " + quoted(p.name) + " in the XML declaration");
   d.end = i;
   return d;
 }
@@ -273,8 +278,8 @@ DecodedText decodeDocument(std::string_view bytes) {
       throw errorAt(result.utf8, d.end ? d.encodingAt : 0,
                     d.encoding.empty()
                         ? std::string("UTF-16 without a byte order mark must declare its encoding")
-                        : "the declared encoding \"" + std::string(d.encoding) +
-                              "\" does not match the document's UTF-16 bytes");
+                        : "the declared encoding " + quoted(d.encoding) +
+                              " does not match the document's UTF-16 bytes");
     }
     result.contentStart = d.end;
     return result;
@@ -288,13 +293,13 @@ DecodedText decodeDocument(std::string_view bytes) {
   if (!d.encoding.empty()) {
     encoding = encodingNamed(d.encoding);
     if (encoding == Encoding::Unknown) {
-      throw errorAt(rest, d.encodingAt, "unsupported encoding \"" + std::string(d.encoding) + "\"");
+      throw errorAt(rest, d.encodingAt, "unsupported encoding " + quoted(d.encoding));
     }
     if (encoding == Encoding::Utf16 || encoding == Encoding::Utf16Le ||
         encoding == Encoding::Utf16Be || (utf8Bom && encoding != Encoding::Utf8)) {
       throw errorAt(rest, d.encodingAt,
-                    "the declared encoding \"" + std::string(d.encoding) +
-                        "\" does not match the document's bytes");
+                    "the declared encoding " + quoted(d.encoding) +
+                        " does not match the document's bytes");
     }
   }
   if (encoding == Encoding::Utf8) {

@@ -29,22 +29,10 @@ constexpr Table kAsciiName = table(
 
 constexpr size_t kNpos = std::string_view::npos;
 
-// A name as messages show it: quoted, and cut when absurdly long.
-std::string quoted(std::string_view name) {
-  constexpr size_t kShown = 60;
-  std::string s = "\"";
-  s.append(name.substr(0, kShown));
-  if (name.size() > kShown) s += "...";
-  return s + "\"";
-}
-
 // A tag as messages show it: <name> or </name>.
 std::string tag(std::string_view name, bool end = false) {
-  constexpr size_t kShown = 60;
-  std::string s = end ? "</" : "<";
-  s.append(name.substr(0, kShown));
-  if (name.size() > kShown) s += "...";
-  return s + ">";
+  const std::string q = quoted(name);
+  return (end ? "</" : "<") + q.substr(1, q.size() - 2) + ">";
 }
 
 // Appends text with its line ends normalised to LF.

@@ -161,6 +161,7 @@ const Refused kRefused[] = {
     {"declaration without version", "<?xml encoding=\"UTF-8\"?><a/>",
      "the XML declaration must start with the version", 1, 7},
     {"unknown version", "<?xml version=\"2.0\"?><a/>", "unsupported XML version \"2.0\"", 1, 16},
+    {"version holding control characters", "<?xml version=\"1.\x01\"?><a/>", "unsupported XML version", 1, 16},
     {"pseudo-attributes out of order", "<?xml version=\"1.0\" standalone=\"no\" encoding=\"UTF-8\"?><a/>",
      "unexpected \"encoding\" in the XML declaration", 1, 37},
     {"bad standalone", "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
