@@ -39,7 +39,9 @@ constexpr bool isNameChar(char32_t c) {
 }
 
 // The white space of the grammar (S).
-constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Decodes the code point at text[i] of text already known to be valid UTF-8, and
 // advances i past it.
