@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "dump.h"
 #include "xml/xml.h"
 
@@ -112,6 +115,34 @@ TEST(XmlReader, SourceStaysValidWhenTheDocumentMoves) {
   EXPECT_EQ(b.source, "<b/>");
   EXPECT_GE(b.source.data(), assigned.utf8().data());
   EXPECT_LT(b.source.data(), assigned.utf8().data() + assigned.utf8().size());
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST(XmlReader, ReadsTheAgencysServiceDescriptions) {
+  const struct {
+    const char* file;
+    std::string_view root, targetNamespace;
+  } cases[] = {
+      {"wslsp-LspService-homologacion.wsdl", "definitions", "http://serviciosjava.afip.gob.ar/wslsp/"},
+      {"wslsp-LspService.xsd", "schema", "http://serviciosjava.afip.gob.ar/wslsp/"},
+      {"wsaa-LoginCms-homologacion.wsdl", "definitions", "https://wsaahomo.afip.gov.ar/ws/services/LoginCms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = readFile(std::string(CORVEL_REFERENCE_DIR) + "/" + c.file);
+    ASSERT_FALSE(bytes.empty());
+    const Document doc = parse(bytes);
+    EXPECT_EQ(doc.root()->localName, c.root);
+    const std::string* tns = doc.root()->attribute("", "targetNamespace");
+    ASSERT_NE(tns, nullptr);
+    EXPECT_EQ(*tns, c.targetNamespace);
+  }
 }
 
 struct Refused {
