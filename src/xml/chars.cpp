@@ -12,10 +12,18 @@ std::string codePointName(char32_t c) {
 
 std::string quoted(std::string_view text) {
   constexpr size_t kShown = 60;
-  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
-  size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + std::string(text.substr(0, cut)) + "...\"";
+  size_t cut = text.size();
+  if (cut > kShown) {
+    cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string s;
+  s.reserve(cut + 5);
+  s += '"';
+  s += text.substr(0, cut);
+  if (cut < text.size()) s += "...";
+  s += '"';
+  return s;
 }
 
 ParseError errorAt(std::string_view text, size_t offset, std::string_view what, bool withoutRoot) {

@@ -251,7 +251,7 @@ class Reader {
     for (const auto& [known, c] : kPredefined) {
       if (entity == known) return out.push_back(c);
     }
-    fail(at, "undefined entity " + quoted("&" + std::string(entity) + ";"));
+    fail(at, "undefined entity " + quoted(t_.substr(at, i_ - at)));
   }
 
   void comment() {
