@@ -16,18 +16,20 @@ namespace corvel::soap {
 void invokeLiteral(SoapClient& client, const InterfaceInfo& port, const OperationInfo& operation,
                    const void* request, void* response);
 
-// Typed form: `Resp` and `Req` are the operation's declared classes.
+// Typed form. `Resp` and `Req` are the operation's element classes; their
+// `Message` base is the class the descriptors describe.
 template <class Resp, class Req>
 std::unique_ptr<Resp> invoke(SoapClient& client, const InterfaceInfo& port, const OperationInfo& operation,
                              const Req& request) {
   auto response = std::make_unique<Resp>();
-  invokeLiteral(client, port, operation, &request, response.get());
+  invokeLiteral(client, port, operation, static_cast<const typename Req::Message*>(&request),
+                static_cast<typename Resp::Message*>(response.get()));
   return response;
 }
 template <class Resp>
 std::unique_ptr<Resp> invoke(SoapClient& client, const InterfaceInfo& port, const OperationInfo& operation) {
   auto response = std::make_unique<Resp>();
-  invokeLiteral(client, port, operation, nullptr, response.get());
+  invokeLiteral(client, port, operation, nullptr, static_cast<typename Resp::Message*>(response.get()));
   return response;
 }
 

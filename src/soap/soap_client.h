@@ -96,9 +96,13 @@ class SoapClient {
   AfterExecute after_;
 };
 
-// Checks a raw HTTP reply and parses it into a SoapReply, as execute() does
-// after the transport: status, content type, envelope, Fault.
-SoapReply readReply(const HttpResponse& response, std::string_view url);
+// Throws SoapHttpError for a status of 300 or more (but 500) or a text/plain
+// or text/html content type; `url` goes into the message.
+void checkHttpReply(const HttpResponse& response, std::string_view url);
+
+// Parses reply bytes and checks the envelope (one Body, at most one Header);
+// a Fault raises RemotableError.
+SoapReply parseReply(std::string_view bytes);
 
 // The one element of a reply's Body; SoapDomConvertError "Invalid SOAP
 // response" when the Body holds none or more than one.
