@@ -27,7 +27,7 @@ void writeNil(xml::Writer& w, const MemberInfo& m, const WriteOptions& o) {
 
 void writeScalar(xml::Writer& w, const MemberInfo& m, const WriteOptions& o, std::string_view text) {
   startMember(w, m, o);
-  w.text(text);
+  if (!text.empty()) w.text(text);
   w.end();
 }
 
