@@ -57,3 +57,36 @@ corvel_register_dll() {
   corvel_in_ns "$ns" wine regsvr32 /s "$(winepath -w "$dll" 2>/dev/null)"
   corvel_in_ns "$ns" wineserver -w
 }
+
+# Exports where the test PKI, the stand-in's control interface and the test
+# proxy are for this run ($CORVEL_RUN_DIR); tests/servers/README.md lists them.
+corvel_services_env() {
+  local pki="$CORVEL_RUN_DIR/pki" svc="$CORVEL_RUN_DIR/services" env
+  export CORVEL_PKI_DIR=$pki CORVEL_SERVICES_DIR=$svc
+  export CORVEL_SERVER_CA_CERT=$pki/server-ca.crt
+  export CORVEL_SERVER_CERT=$pki/server.crt CORVEL_SERVER_KEY=$pki/server.key
+  export CORVEL_UNTRUSTED_CA_CERT=$pki/untrusted-ca.crt
+  export CORVEL_UNTRUSTED_SERVER_CERT=$pki/untrusted-server.crt CORVEL_UNTRUSTED_SERVER_KEY=$pki/untrusted-server.key
+  export CORVEL_TAXPAYER_CUIT=20123456789
+  for env in HOMO PROD; do
+    local lower=${env,,}
+    export "CORVEL_WSAA_${env}_CA_CERT=$pki/wsaa-$lower-ca.crt" "CORVEL_WSAA_${env}_CA_KEY=$pki/wsaa-$lower-ca.key"
+    export "CORVEL_TAXPAYER_${env}_CERT=$pki/taxpayer-$lower.crt"
+    export "CORVEL_TAXPAYER_${env}_KEY_PKCS1=$pki/taxpayer-$lower.pkcs1.key"
+    export "CORVEL_TAXPAYER_${env}_KEY_PKCS8=$pki/taxpayer-$lower.pkcs8.key"
+  done
+  export CORVEL_STANDIN_CONTROL=http://127.0.0.1:8080 CORVEL_UNTRUSTED_PORT=8443
+  export CORVEL_PROXY=127.0.0.1:3128 CORVEL_PROXY_USER=corvel
+  mkdir -p "$svc"
+  [ -s "$svc/proxy-password" ] || (umask 077 && openssl rand -hex 12 >"$svc/proxy-password")
+  CORVEL_PROXY_PASSWORD=$(cat "$svc/proxy-password")
+  export CORVEL_PROXY_PASSWORD
+}
+
+# Adds a certificate to the prefix's CurrentUser Root store with the helper
+# built in the Windows tree.
+corvel_trust_ca() {
+  local ns=$1 helper=$2 cert=$3
+  corvel_in_ns "$ns" wine "$helper" "$(winepath -w "$cert" 2>/dev/null)"
+  corvel_in_ns "$ns" wineserver -w
+}

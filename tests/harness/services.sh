@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Starts or stops the stand-in services of a test run inside its network
+# namespace ($CORVEL_NETNS, run folder $CORVEL_RUN_DIR, Wine prefix $WINEPREFIX):
+# the test PKI, the server CA trusted in the prefix, the stand-in HTTPS server
+# (tests/servers/server.py) and an authenticating tinyproxy.
+# Usage: tests/harness/services.sh start|stop
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$here/lib.sh"
+: "${CORVEL_NETNS:?}" "${CORVEL_RUN_DIR:?}"
+corvel_services_env
+svc=$CORVEL_SERVICES_DIR
+build=${CORVEL_BUILD_DIR:-$(dirname "$CORVEL_RUN_DIR")}
+
+# stop_pid NAME: ends the process whose id NAME.pid holds, if it still runs.
+stop_pid() {
+  local file="$svc/$1.pid" pid
+  [ -f "$file" ] || return 0
+  pid=$(cat "$file")
+  rm -f "$file"
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+# Runs a command in the namespace as this very process, so that $! of a
+# background call is the command's own id.
+exec_in_ns() {
+  exec ip netns exec "$CORVEL_NETNS" "$@"
+}
+
+# Polls until the control interface, the HTTPS ports and the proxy accept connections.
+wait_ready() {
+  corvel_in_ns "$CORVEL_NETNS" python3 - "$CORVEL_STANDIN_CONTROL" <<'PY'
+import socket, sys, time, urllib.request
+deadline = time.time() + 15
+def up(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), 0.5).close()
+        return True
+    except OSError:
+        return False
+while time.time() < deadline:
+    try:
+        urllib.request.urlopen(sys.argv[1] + "/health", timeout=1).read()
+        if all(up(p) for p in (443, 8443, 3128)):
+            sys.exit(0)
+    except OSError:
+        pass
+    time.sleep(0.1)
+sys.exit("stand-in services did not come up; see " + sys.argv[1])
+PY
+}
+
+start_proxy() {
+  cat >"$svc/tinyproxy.conf" <<CONF
+User nobody
+Group nogroup
+Listen 127.0.0.1
+Port ${CORVEL_PROXY##*:}
+Timeout 60
+LogLevel Info
+LogFile "$svc/tinyproxy.log"
+MaxClients 20
+Allow 127.0.0.1
+ConnectPort 443
+ConnectPort 8443
+BasicAuth $CORVEL_PROXY_USER $CORVEL_PROXY_PASSWORD
+CONF
+  chmod 644 "$svc/tinyproxy.conf"
+  : >"$svc/tinyproxy.log"
+  chown nobody "$svc/tinyproxy.log"
+  (exec_in_ns tinyproxy -d -c "$svc/tinyproxy.conf" >>"$svc/tinyproxy.out" 2>&1) &
+  echo $! >"$svc/tinyproxy.pid"
+}
+
+start_server() {
+  (exec_in_ns python3 "$root/tests/servers/server.py" --run-dir "$CORVEL_RUN_DIR" \
+    --log "$svc/standin.log" >>"$svc/standin.out" 2>&1) &
+  echo $! >"$svc/standin.pid"
+}
+
+case "${1:-}" in
+  start)
+    [ -f "$CORVEL_SERVER_CERT" ] || bash "$here/pki.sh" "$CORVEL_PKI_DIR"
+    helper="$build/harness/trust_ca.exe"
+    if [ -n "${WINEPREFIX:-}" ] && [ -f "$helper" ]; then
+      corvel_trust_ca "$CORVEL_NETNS" "$helper" "$CORVEL_SERVER_CA_CERT"
+    else
+      echo "services.sh: $helper not built; the server CA is not trusted in the prefix" >&2
+    fi
+    start_proxy
+    start_server
+    wait_ready
+    ;;
+  stop)
+    stop_pid standin
+    stop_pid tinyproxy
+    ;;
+  *)
+    echo "usage: $0 start|stop" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""The stand-in for the agency's services: one HTTPS server for the four agency
+host names that routes by path to the service handlers, the same server with an
+untrusted certificate on a second port, and a plain-HTTP control interface that
+tests use to script replies and read what was received. See README.md."""
+
+import argparse
+import base64
+import importlib.util
+import json
+import logging
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+import traceback
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from standin import HERE, Request, Response, State, soap_fault, xml_reply  # noqa: E402
+
+ROUTES = {"/wslsp/LspService": "wslsp", "/ws/services/LoginCms": "wsaa"}
+MAX_BODY = 64 << 20
+CHUNK = 8192
+GATEWAY_TEXT = "BL6212898970680 2026-10-02 15:08:26 500"
+MALFORMED = ("<?xml version='1.0' encoding='UTF-8'?>"
+             '<S:Envelope xmlns:S="http://schemas.xmlsoap.org/soap/envelope/"><S:Body><ns2:')
+
+log = logging.getLogger("standin")
+
+
+def load_handlers():
+    """Imports the handler module of each route whose file exists."""
+    handlers = {}
+    for path, name in ROUTES.items():
+        file = os.path.join(HERE, name + ".py")
+        if not os.path.exists(file):
+            continue
+        try:
+            spec = importlib.util.spec_from_file_location(name, file)
+            module = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(module)
+            handlers[path] = module.handle
+        except Exception:
+            log.error("cannot load %s:\n%s", file, traceback.format_exc())
+            err = traceback.format_exc(limit=1)
+            handlers[path] = lambda req, st, err=err: soap_fault("S:Server", "stand-in handler failed to load: " + err)
+    return handlers
+
+
+def scripted_reply(action):
+    """The reply for a scripted action the server answers itself, else None."""
+    kind = action.get("kind", "reply")
+    if kind == "reply":
+        headers = action.get("headers", [])
+        if isinstance(headers, dict):
+            headers = list(headers.items())
+        if action.get("contentType") is not None:
+            headers = [("Content-Type", action["contentType"])] + list(headers)
+        if "bodyBase64" in action:
+            body = base64.b64decode(action["bodyBase64"])
+        else:
+            body = action.get("body", "").encode("utf-8")
+        return Response(int(action.get("status", 200)), body, headers, action.get("reason"),
+                        bool(action.get("chunked", False)))
+    if kind == "fault":
+        return soap_fault(action.get("faultcode", "S:Server"), action.get("faultstring", "Scripted fault"),
+                          action.get("detail"))
+    if kind == "redirect":
+        return Response(int(action.get("status", 302)), b"", [("Location", action["location"])])
+    if kind == "gateway":
+        return Response(200, action.get("body", GATEWAY_TEXT).encode("utf-8"))
+    if kind == "malformed":
+        return xml_reply(action.get("body", MALFORMED))
+    if kind == "empty":
+        return Response(200, b"", [("Content-Type", "text/xml;charset=utf-8")])
+    return None
+
+
+class ServiceHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "standin"
+
+    def log_message(self, fmt, *args):
+        log.info("%s:%d %s", self.headers.get("Host", "-") if hasattr(self, "headers") else "-",
+                 self.server.server_address[1], fmt % args)
+
+    def read_body(self):
+        if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
+            parts = []
+            while True:
+                size = int(self.rfile.readline().split(b";")[0], 16)
+                if size == 0:
+                    while self.rfile.readline() not in (b"\r\n", b"\n", b""):
+                        pass
+                    return b"".join(parts)
+                parts.append(self.rfile.read(size))
+                self.rfile.readline()
+        length = int(self.headers.get("Content-Length", 0))
+        if length > MAX_BODY:
+            raise ValueError("body too large")
+        return self.rfile.read(length)
+
+    def do_GET(self):
+        self.serve()
+
+    def do_POST(self):
+        self.serve()
+
+    def serve(self):
+        state = self.server.state
+        path, _, query = self.path.partition("?")
+        host = self.headers.get("Host", "").rsplit(":", 1)[0].lower() if self.headers.get("Host") else ""
+        request = Request(self.command, path, query, host, self.server.server_address[1],
+                          list(self.headers.items()), self.read_body())
+        action = state.take_script(request)
+        request.script = action
+        with state.lock:
+            state.requests.append({
+                "port": request.port, "method": request.method, "path": path, "query": query,
+                "host": host, "requestLine": self.requestline,
+                "headers": [[k, v] for k, v in request.headers],
+                "body": base64.b64encode(request.body).decode("ascii"),
+                "script": action.get("kind", "reply") if action else None,
+            })
+        reply = scripted_reply(action) if action and action.get("kind", "reply") != "pass" else None
+        if reply is None:
+            handler = self.server.handlers.get(path)
+            if handler is None:
+                reply = Response(404, b"<html><body>Not Found</body></html>",
+                                 [("Content-Type", "text/html")], "Not Found")
+            else:
+                try:
+                    reply = handler(request, state)
+                except Exception as e:
+                    log.error("handler of %s failed:\n%s", path, traceback.format_exc())
+                    reply = soap_fault("S:Server", f"stand-in handler error: {e}")
+        delay = float(action.get("delay", 0)) if action else 0
+        self.send(reply, max(delay, reply.delay))
+
+    def send(self, reply, delay):
+        if delay:
+            time.sleep(delay)
+        try:
+            self.send_response(reply.status, reply.reason)
+            for k, v in reply.headers:
+                self.send_header(k, v)
+            if reply.chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for i in range(0, len(reply.body), CHUNK):
+                    piece = reply.body[i:i + CHUNK]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.write(b"0\r\n\r\n")
+            else:
+                self.send_header("Content-Length", str(len(reply.body)))
+                self.end_headers()
+                self.wfile.write(reply.body)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
+            self.close_connection = True
+
+
+class TlsServer(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, context, state, handlers):
+        super().__init__(address, ServiceHandler)
+        self.context, self.state, self.handlers = context, state, handlers
+
+    def finish_request(self, request, client_address):
+        # The handshake runs on the connection's own thread, so a client that
+        # stalls or refuses the certificate holds up nobody else.
+        try:
+            request.settimeout(60)
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError) as e:
+            log.info("TLS handshake on port %d failed: %s", self.server_address[1], e)
+            return
+        self.RequestHandlerClass(tls, client_address, self)
+
+    def handle_error(self, request, client_address):
+        log.info("connection error: %s", sys.exc_info()[1])
+
+
+class ControlHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        log.info("control %s", fmt % args)
+
+    def reply(self, status, payload):
+        body = json.dumps(payload).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        state = self.server.state
+        if self.path == "/health":
+            self.reply(200, {"ok": True})
+        elif self.path == "/requests":
+            with state.lock:
+                self.reply(200, list(state.requests))
+        else:
+            self.reply(404, {"error": "unknown path"})
+
+    def do_POST(self):
+        state = self.server.state
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path == "/reset":
+            state.reset()
+            self.reply(200, {"ok": True})
+        elif self.path == "/script":
+            try:
+                actions = json.loads(body or b"{}")
+                for action in actions if isinstance(actions, list) else [actions]:
+                    if not isinstance(action, dict):
+                        raise ValueError("an action is a JSON object")
+                    state.add_script(action)
+            except ValueError as e:
+                self.reply(400, {"error": str(e)})
+                return
+            self.reply(200, {"ok": True})
+        else:
+            self.reply(404, {"error": "unknown path"})
+
+
+class ControlServer(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, state):
+        super().__init__(address, ControlHandler)
+        self.state = state
+
+
+def tls_context(cert, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def main():
+    env = os.environ.get
+    root = os.path.dirname(os.path.dirname(HERE))
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--bind", default="127.0.0.1")
+    p.add_argument("--port", type=int, default=443)
+    p.add_argument("--untrusted-port", type=int, default=8443)
+    p.add_argument("--control-port", type=int, default=8080)
+    p.add_argument("--cert", default=env("CORVEL_SERVER_CERT"))
+    p.add_argument("--key", default=env("CORVEL_SERVER_KEY"))
+    p.add_argument("--untrusted-cert", default=env("CORVEL_UNTRUSTED_SERVER_CERT"))
+    p.add_argument("--untrusted-key", default=env("CORVEL_UNTRUSTED_SERVER_KEY"))
+    p.add_argument("--run-dir", default=env("CORVEL_RUN_DIR", "."))
+    p.add_argument("--data-dir", default=os.path.join(root, "tests", "data", "servers"))
+    p.add_argument("--reference-dir", default=env("CORVEL_REFERENCE_DIR",
+                                                   os.path.join(os.path.dirname(root), "shared", "reference")))
+    p.add_argument("--log", default=None)
+    args = p.parse_args()
+
+    logging.basicConfig(filename=args.log, level=logging.INFO,
+                        format="%(asctime)s %(threadName)s %(message)s")
+    state = State(args.run_dir, args.data_dir, args.reference_dir)
+    handlers = load_handlers()
+    servers = [
+        TlsServer((args.bind, args.port), tls_context(args.cert, args.key), state, handlers),
+        TlsServer((args.bind, args.untrusted_port), tls_context(args.untrusted_cert, args.untrusted_key),
+                  state, handlers),
+        ControlServer((args.bind, args.control_port), state),
+    ]
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True, name=f"port{s.server_address[1]}").start()
+    log.info("serving %s on %s", ", ".join(sorted(handlers)), [s.server_address[1] for s in servers])
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
