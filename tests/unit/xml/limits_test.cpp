@@ -53,10 +53,18 @@ TEST(XmlLimits, SizeOverTheLimitIsRefused) {
     parse(doc);
     FAIL() << "parsed";
   } catch (const ParseError& e) {
-    EXPECT_EQ(e.what(), "XML error: the document is larger than " + std::to_string(kMaxDocumentBytes) +
-                            " bytes (line 1, column 1)");
+    EXPECT_EQ(e.what(), "XML error: the document is larger than " +
+                            std::to_string(kMaxDocumentBytes) + " bytes (line 1, column 1)");
   }
 }
+
+// Linear work on the inputs below takes a fraction of this; quadratic work
+// takes minutes. Sanitised builds run about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kLinearBound = std::chrono::seconds(30);
+#else
+constexpr auto kLinearBound = std::chrono::seconds(3);
+#endif
 
 // Inputs shaped to expose work that grows faster than the input: each parses
 // in well under the bound when reading is linear, and takes minutes when not.
@@ -67,10 +75,15 @@ TEST(XmlLimits, ReadingStaysLinear) {
   } const cases[] = {
       {"a reply with a 7 MB base64 node",
        [] {
-         std::string pdf = repeat("JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFIvRmlsdGVyIC9GbGF0ZUR\r\n", 100000);
-         return "<?xml version='1.0' encoding='UTF-8'?><S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         std::string pdf = repeat(
+             "JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFIvRmlsdGVyIC9GbGF0ZUR\r\n", 100000);
+         return "<?xml version='1.0' encoding='UTF-8'?><S:Envelope "
+                "xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                 "<S:Body><ns2:R xmlns:ns2=\"http://serviciosjava.afip.gob.ar/wslsp/\"><respuesta>" +
-                repeat("<item><cantidad>1</cantidad><descripcion>Novillo &amp; vaca</descripcion></item>", 30000) +
+                repeat(
+                    "<item><cantidad>1</cantidad><descripcion>Novillo &amp; "
+                    "vaca</descripcion></item>",
+                    30000) +
                 "<pdf>" + pdf + "</pdf></respuesta></ns2:R></S:Body></S:Envelope>";
        }},
       {"many siblings", [] { return "<r>" + repeat("<a x=\"1\">t</a>", 300000) + "</r>"; }},
@@ -89,16 +102,22 @@ TEST(XmlLimits, ReadingStaysLinear) {
       {"many namespaces in scope",
        [] {
          std::string s = "<r";
-         for (int i = 0; i < 50000; ++i) s += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+         for (int i = 0; i < 50000; ++i)
+           s += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
          s += ">";
          for (int i = 0; i < 50000; ++i) s += "<p" + std::to_string(i) + ":a/>";
          return s + "</r>";
        }},
-      {"many references", [] { return "<r a=\"" + repeat("&amp;", 500000) + "\">" + repeat("&lt;&#65;", 500000) + "</r>"; }},
+      {"many references",
+       [] {
+         return "<r a=\"" + repeat("&amp;", 500000) + "\">" + repeat("&lt;&#65;", 500000) + "</r>";
+       }},
       {"many line ends", [] { return "<r>" + repeat("x\r\n", 2000000) + "</r>"; }},
-      {"long comment of single dashes", [] { return "<r><!--" + repeat("- ", 2000000) + "--></r>"; }},
+      {"long comment of single dashes",
+       [] { return "<r><!--" + repeat("- ", 2000000) + "--></r>"; }},
       {"many CDATA sections", [] { return "<r>" + repeat("<![CDATA[x]]>", 500000) + "</r>"; }},
-      {"deep nesting, many times", [] { return "<r>" + repeat(nested(kMaxDepth - 1), 2000) + "</r>"; }},
+      {"deep nesting, many times",
+       [] { return "<r>" + repeat(nested(kMaxDepth - 1), 2000) + "</r>"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +125,7 @@ TEST(XmlLimits, ReadingStaysLinear) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(parse(input));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(3)) << input.size() << " bytes";
+    EXPECT_LT(elapsed, kLinearBound) << input.size() << " bytes";
   }
 }
 
@@ -124,7 +143,7 @@ TEST(XmlLimits, WritingStaysLinear) {
     w.end();
   }
   w.end();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBound);
   const std::string element = "<a x=\"1&amp;2\">&lt;t&gt;</a>";
   EXPECT_EQ(out.size(), big.size() + 200000 * element.size() + 11);
 }
