@@ -247,3 +247,47 @@ TEST(FaultErrorCode, OnlyDecimalIntegersCount) {
 
 }  // namespace
 }  // namespace corvel::wsaa
+
+namespace corvel::wsaa {
+namespace {
+
+using namespace testing;
+
+// The login over the real LoginCms binding, with only the HTTP exchange faked.
+TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
+  FakeFiles files;
+  FakeProtector protector;
+  FakeClock clock;
+  FakeSigner signer;
+  FakeTransport transport;
+  transport.reply.status = 500;
+  transport.reply.body =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
+      "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
+      "<faultcode xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:cms.cert.untrusted</faultcode>"
+      "<faultstring>Certificado no emitido por AC de confianza</faultstring></soapenv:Fault>"
+      "</soapenv:Body></soapenv:Envelope>";
+  LoginClient client(LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
+                     ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
+  client.proxy = "10.0.0.1:3128";
+  client.proxyUserName = "u";
+  client.proxyPassword = "p";
+  client.proxyEnabled = true;
+
+  EXPECT_FALSE(client.login("C:\\certs\\prod.crt", "C:\\certs\\prod.key", "", "wslsp"));
+  EXPECT_EQ(client.errorCode(), -1);
+  EXPECT_EQ(client.errorDesc(),
+            "Certificado no emitido por AC de confianza\nEl certificado C:\\certs\\prod.crt es de entorno "
+            "de producci\xC3\xB3n y la URL  es de entorno de testing");
+  ASSERT_EQ(transport.requests.size(), 1u);
+  EXPECT_EQ(client.xmlRequest(), transport.requests[0].body);
+  EXPECT_NE(client.xmlRequest().find("<in0>Q01T</in0>"), std::string::npos);
+  EXPECT_EQ(client.xmlResponse(), transport.reply.body);
+  EXPECT_EQ(transport.lastOptions.proxy, "10.0.0.1:3128");
+  EXPECT_EQ(transport.lastOptions.proxyUserName, "u");
+  EXPECT_EQ(transport.lastOptions.proxyPassword, "p");
+  EXPECT_EQ(transport.lastOptions.receiveTimeoutMs, 120000u);
+}
+
+}  // namespace
+}  // namespace corvel::wsaa
