@@ -16,7 +16,9 @@ constexpr std::array<int8_t, 256> makeDecodeTable() {
 }
 constexpr auto kDecode = makeDecodeTable();
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 

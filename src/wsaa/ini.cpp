@@ -7,7 +7,8 @@ constexpr size_t npos = std::string::npos;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return s;
@@ -70,7 +71,8 @@ size_t IniDocument::findSection(std::string_view section) const {
 }
 
 size_t IniDocument::findEntry(size_t header, std::string_view key) const {
-  for (size_t i = header + 1; i < lines_.size() && lines_[i].section == lines_[header].section; ++i) {
+  for (size_t i = header + 1; i < lines_.size() && lines_[i].section == lines_[header].section;
+       ++i) {
     auto e = entry(lines_[i].raw);
     if (e && equalsNoCase(e->first, key)) return i;
   }
@@ -80,7 +82,8 @@ size_t IniDocument::findEntry(size_t header, std::string_view key) const {
 bool IniDocument::hasEntries(std::string_view section) const {
   const size_t header = findSection(section);
   if (header == npos) return false;
-  for (size_t i = header + 1; i < lines_.size() && lines_[i].section == lines_[header].section; ++i) {
+  for (size_t i = header + 1; i < lines_.size() && lines_[i].section == lines_[header].section;
+       ++i) {
     if (entry(lines_[i].raw)) return true;
   }
   return false;
@@ -122,11 +125,13 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
   }
   // After the section's last entry, so blank lines and comments that close it stay last.
   size_t after = header;
-  for (size_t i = header + 1; i < lines_.size() && lines_[i].section == lines_[header].section; ++i) {
+  for (size_t i = header + 1; i < lines_.size() && lines_[i].section == lines_[header].section;
+       ++i) {
     if (entry(lines_[i].raw)) after = i;
   }
   if (lineEnd(lines_[after].raw).empty()) lines_[after].raw += "\r\n";
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1, {line + "\r\n", lines_[header].section, false});
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+                {line + "\r\n", lines_[header].section, false});
 }
 
 std::string IniDocument::text() const {

@@ -48,7 +48,8 @@ std::string_view trimControls(std::string_view s) {
 
 int32_t randomUniqueId() {
   static std::mt19937 generator{std::random_device{}()};
-  return std::uniform_int_distribution<int32_t>{0, std::numeric_limits<int32_t>::max() - 1}(generator);
+  return std::uniform_int_distribution<int32_t>{0,
+                                                std::numeric_limits<int32_t>::max() - 1}(generator);
 }
 
 int32_t faultErrorCode(std::string_view faultCode) {
@@ -66,7 +67,9 @@ LoginClient::LoginClient(LoginServices services, ModuleLocation module, FormatSe
   if (!services_.uniqueId) services_.uniqueId = randomUniqueId;
 }
 
-std::string LoginClient::cuit() const { return formatFloat(FCuit, settings_); }
+std::string LoginClient::cuit() const {
+  return formatFloat(FCuit, settings_);
+}
 
 void LoginClient::setCuit(std::string_view text) {
   const std::optional<double> value = parseFloat(text, settings_);
@@ -107,11 +110,11 @@ bool LoginClient::login(const std::string& certificado, const std::string& clave
     if (fault.faultCode() == kUntrustedFault) {
       const bool homologation = trimControls(FURL) == kHomologationLoginUrl;
       text += '\n';
-      text += format(messages::kUntrustedCertificate,
-                     {FCertificado,
-                      homologation ? messages::kProductionEnvironment : messages::kTestingEnvironment,
-                      url,
-                      homologation ? messages::kTestingEnvironment : messages::kProductionEnvironment});
+      text += format(
+          messages::kUntrustedCertificate,
+          {FCertificado,
+           homologation ? messages::kProductionEnvironment : messages::kTestingEnvironment, url,
+           homologation ? messages::kTestingEnvironment : messages::kProductionEnvironment});
     }
     recordFailure(faultErrorCode(fault.faultCode()), std::move(text));
     return false;

@@ -46,7 +46,8 @@ std::string loginCms(const std::string& url, const std::string& in0, soap::Trans
     w.end();
   });
 
-  const xml::Element* response = reply.body->children.empty() ? nullptr : reply.body->children.front();
+  const xml::Element* response =
+      reply.body->children.empty() ? nullptr : reply.body->children.front();
   const xml::Element* result = response ? resultElement(*response) : nullptr;
   if (!result) {
     throw soap::SoapDomConvertError(

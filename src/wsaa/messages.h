@@ -14,7 +14,8 @@ inline constexpr char kUntrustedCertificate[] =
 inline constexpr char kProductionEnvironment[] = "producci\xC3\xB3n";
 inline constexpr char kTestingEnvironment[] = "testing";
 
-inline constexpr char kNoToken[] = "La respuesta de WSAA no contiene el token del ticket de acceso.";
+inline constexpr char kNoToken[] =
+    "La respuesta de WSAA no contiene el token del ticket de acceso.";
 inline constexpr char kNoSign[] = "La respuesta de WSAA no contiene el sign del ticket de acceso.";
 
 inline constexpr char kNoCertificate[] =

@@ -19,8 +19,9 @@ class CacheFiles {
   // writers are held off from reading the current contents to the rename,
   // and readers see the old file or the new one, never a part. Throws
   // corvel::Error "Unable to write to <path>" when the file cannot be replaced.
-  virtual void update(const std::string& path,
-                      const std::function<std::string(const std::optional<std::string>&)>& change) = 0;
+  virtual void update(
+      const std::string& path,
+      const std::function<std::string(const std::optional<std::string>&)>& change) = 0;
 };
 
 // Per-user protection of the ticket values kept in the cache.

@@ -31,7 +31,10 @@ class TicketCache {
  public:
   TicketCache(std::string path, CacheFiles& files, Protector& protector, Clock& clock,
               FormatSettings settings)
-      : path_(std::move(path)), files_(files), protector_(protector), clock_(clock),
+      : path_(std::move(path)),
+        files_(files),
+        protector_(protector),
+        clock_(clock),
         settings_(settings) {}
 
   // The ticket of `section` when it may be reused, else std::nullopt. Never throws

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.set(section, "token", "DPAPI:AQID");
   ini.set(section, "date", "46083,5");
   const IniDocument reread(ini.text());
-  if (reread.get(section, "token") != "DPAPI:AQID" || reread.get(section, "date") != "46083,5") std::abort();
+  if (reread.get(section, "token") != "DPAPI:AQID" || reread.get(section, "date") != "46083,5")
+    std::abort();
   return 0;
 }

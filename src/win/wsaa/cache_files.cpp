@@ -26,7 +26,9 @@ struct Handle {
   }
 };
 
-bool busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+bool busy(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
 
 // Opens the lock file exclusively, waiting while another writer holds it. The
 // file goes away when the handle is closed, also when the process dies.
@@ -43,16 +45,19 @@ bool acquireLock(const std::wstring& lockPath, Handle& lock) {
 
 std::wstring temporaryPath(const std::wstring& path) {
   static std::atomic<unsigned> counter{0};
-  return path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
+  return path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) +
+         L".tmp";
 }
 
 bool writeNewFile(const std::wstring& path, const std::string& text) {
   Handle file;
-  file.h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file.h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
   if (file.h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(file.h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                  written == text.size() && FlushFileBuffers(file.h);
+  const bool ok =
+      WriteFile(file.h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+      written == text.size() && FlushFileBuffers(file.h);
   file.close();
   if (!ok) DeleteFileW(path.c_str());
   return ok;
@@ -62,7 +67,8 @@ bool writeNewFile(const std::wstring& path, const std::string& text) {
 bool replace(const std::wstring& from, const std::wstring& to) {
   const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
   for (;;) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
     if (!busy(GetLastError()) || GetTickCount64() > deadline) return false;
     Sleep(kRetryMs);
   }
@@ -73,8 +79,9 @@ bool replace(const std::wstring& from, const std::wstring& to) {
 std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
   missing = false;
   Handle file;
-  file.h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file.h = CreateFileW(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file.h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -84,8 +91,9 @@ std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
   if (!GetFileSizeEx(file.h, &size) || size.QuadPart > kLargestCache) return std::nullopt;
   std::string text(static_cast<size_t>(size.QuadPart), '\0');
   DWORD got = 0;
-  if (!text.empty() && (!ReadFile(file.h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
-                        got != text.size())) {
+  if (!text.empty() &&
+      (!ReadFile(file.h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
+       got != text.size())) {
     return std::nullopt;
   }
   return text;
@@ -98,8 +106,9 @@ std::optional<std::string> WindowsCacheFiles::read(const std::string& path) {
   return readFile(widePath(path), missing);
 }
 
-void WindowsCacheFiles::update(const std::string& path,
-                               const std::function<std::string(const std::optional<std::string>&)>& change) {
+void WindowsCacheFiles::update(
+    const std::string& path,
+    const std::function<std::string(const std::optional<std::string>&)>& change) {
   const Error unableToWrite(format(wsaa::messages::kUnableToWrite, {path}));
   const std::wstring target = widePath(path);
   Handle lock;

@@ -1,6 +1,7 @@
 #include "win/wsaa/cms_signer.h"
 
 #include <windows.h>
+// needs windows.h first
 #include <wincrypt.h>
 
 #include <memory>
@@ -50,7 +51,8 @@ wsaa::SecretBytes privateKeyBlob(std::string_view rsaPrivateKeyDer) {
   const auto* der = reinterpret_cast<const BYTE*>(rsaPrivateKeyDer.data());
   const auto derSize = static_cast<DWORD>(rsaPrivateKeyDer.size());
   DWORD size = 0;
-  if (!CryptDecodeObjectEx(kEncoding, PKCS_RSA_PRIVATE_KEY, der, derSize, 0, nullptr, nullptr, &size)) {
+  if (!CryptDecodeObjectEx(kEncoding, PKCS_RSA_PRIVATE_KEY, der, derSize, 0, nullptr, nullptr,
+                           &size)) {
     throw Error(wsaa::messages::kInvalidPem);
   }
   wsaa::SecretBytes blob;
@@ -65,16 +67,18 @@ wsaa::SecretBytes privateKeyBlob(std::string_view rsaPrivateKeyDer) {
 
 std::string CryptoApiSigner::sign(const std::string& certificatePath, const std::string& keyPath,
                                   std::string_view content) {
-  const std::string certificateDer = wsaa::certificateFromPem(readWholeFile(certificatePath).view());
+  const std::string certificateDer =
+      wsaa::certificateFromPem(readWholeFile(certificatePath).view());
   std::unique_ptr<const CERT_CONTEXT, CertFree> certificate(
-      certificateDer.empty()
-          ? nullptr
-          : CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(certificateDer.data()),
-                                         static_cast<DWORD>(certificateDer.size())));
+      certificateDer.empty() ? nullptr
+                             : CertCreateCertificateContext(
+                                   kEncoding, reinterpret_cast<const BYTE*>(certificateDer.data()),
+                                   static_cast<DWORD>(certificateDer.size())));
   if (!certificate) throw Error(format(wsaa::messages::kNoCertificate, {certificatePath}));
 
   const wsaa::SecretBytes key = wsaa::rsaPrivateKeyFromFile(readWholeFile(keyPath).view());
-  const std::optional<wsaa::RsaPublicKey> certificateKey = wsaa::certificatePublicKey(certificateDer);
+  const std::optional<wsaa::RsaPublicKey> certificateKey =
+      wsaa::certificatePublicKey(certificateDer);
   if (!certificateKey || *certificateKey != wsaa::privateKeyPublicPart(key.view())) {
     throw Error(wsaa::messages::kIncompatibleKey);
   }
@@ -109,9 +113,8 @@ std::string CryptoApiSigner::sign(const std::string& certificatePath, const std:
 
   MessageClose message;
   message.h = CryptMsgOpenToEncode(kEncoding, 0, CMSG_SIGNED, &info, nullptr, nullptr);
-  if (!message.h ||
-      !CryptMsgUpdate(message.h, reinterpret_cast<const BYTE*>(content.data()),
-                      static_cast<DWORD>(content.size()), TRUE)) {
+  if (!message.h || !CryptMsgUpdate(message.h, reinterpret_cast<const BYTE*>(content.data()),
+                                    static_cast<DWORD>(content.size()), TRUE)) {
     signingFailed();
   }
   DWORD size = 0;
@@ -119,7 +122,9 @@ std::string CryptoApiSigner::sign(const std::string& certificatePath, const std:
   std::string encoded(size, '\0');
   if (!CryptMsgGetParam(message.h, CMSG_CONTENT_PARAM, 0, encoded.data(), &size)) signingFailed();
   encoded.resize(size);
-  if (encoded.empty()) throw Error(format(wsaa::messages::kSigningFailed, {"mensaje vac\xC3\xAD" "o"}));
+  if (encoded.empty())
+    throw Error(format(wsaa::messages::kSigningFailed, {"mensaje vac\xC3\xAD"
+                                                        "o"}));
   return wsaa::base64Encode(encoded);
 }
 

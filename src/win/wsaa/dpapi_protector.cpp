@@ -1,6 +1,7 @@
 #include "win/wsaa/dpapi_protector.h"
 
 #include <windows.h>
+// needs windows.h first
 #include <dpapi.h>
 
 #include "base/error.h"
@@ -18,11 +19,14 @@ struct OwnedBlob {
       LocalFree(blob.pbData);
     }
   }
-  std::string bytes() const { return std::string(reinterpret_cast<const char*>(blob.pbData), blob.cbData); }
+  std::string bytes() const {
+    return std::string(reinterpret_cast<const char*>(blob.pbData), blob.cbData);
+  }
 };
 
 DATA_BLOB view(std::string_view bytes) {
-  return {static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
+  return {static_cast<DWORD>(bytes.size()),
+          reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
 }
 
 }  // namespace
@@ -30,7 +34,8 @@ DATA_BLOB view(std::string_view bytes) {
 std::string DpapiProtector::protect(std::string_view clear) {
   DATA_BLOB in = view(clear);
   OwnedBlob out;
-  if (!CryptProtectData(&in, L"Corvel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
+  if (!CryptProtectData(&in, L"Corvel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                        &out.blob)) {
     throw Error(systemErrorText(GetLastError()));
   }
   return out.bytes();
@@ -39,7 +44,8 @@ std::string DpapiProtector::protect(std::string_view clear) {
 std::optional<std::string> DpapiProtector::unprotect(std::string_view sealed) {
   DATA_BLOB in = view(sealed);
   OwnedBlob out;
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &out.blob)) {
     return std::nullopt;
   }
   return out.bytes();

@@ -27,12 +27,14 @@ struct FileHandle {
 };
 
 std::string withoutLineEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
   return text;
 }
 
 [[noreturn]] void cannotOpen(const std::string& path, DWORD code) {
-  throw Error(format(wsaa::messages::kCannotOpenFile, {path, withoutLineEnd(systemErrorText(code))}));
+  throw Error(
+      format(wsaa::messages::kCannotOpenFile, {path, withoutLineEnd(systemErrorText(code))}));
 }
 
 }  // namespace
@@ -52,8 +54,9 @@ wsaa::Moment WindowsClock::now() {
 
 wsaa::ModuleLocation currentModuleLocation() {
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&currentModuleLocation), &self);
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&currentModuleLocation), &self);
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
@@ -76,8 +79,9 @@ std::wstring widePath(const std::string& utf8) {
 }
 
 wsaa::SecretBytes readWholeFile(const std::string& path) {
-  FileHandle file{CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  FileHandle file{CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (file.h == INVALID_HANDLE_VALUE) cannotOpen(path, GetLastError());
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.h, &size)) cannotOpen(path, GetLastError());

@@ -16,12 +16,15 @@ std::string text(BSTR value) {
 }
 
 BSTR allocate(std::u16string_view wide) {
-  BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+  BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
+                             static_cast<UINT>(wide.size()));
   if (!b) throw std::bad_alloc();
   return b;
 }
 
-BSTR bstr(std::string_view utf8) { return allocate(fromUtf8(utf8)); }
+BSTR bstr(std::string_view utf8) {
+  return allocate(fromUtf8(utf8));
+}
 
 // The captured exchange is read in the system's ANSI code page.
 BSTR ansiBstr(std::string_view bytes) {
@@ -76,8 +79,8 @@ HRESULT get(T* out, Body&& body) noexcept {
 }  // namespace
 
 Twsaa::Twsaa(const wsaa::ModuleLocation& module)
-    : client_(wsaa::LoginServices{files_, protector_, clock_, signer_, transport_, wsaa::randomUniqueId,
-                                  wsaa::loginCms},
+    : client_(wsaa::LoginServices{files_, protector_, clock_, signer_, transport_,
+                                  wsaa::randomUniqueId, wsaa::loginCms},
               module, wsaa::kLoginFormatSettings) {}
 
 HRESULT Twsaa::create(Iwsaa** result) {
@@ -106,7 +109,9 @@ HRESULT Twsaa::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
-ULONG Twsaa::AddRef() { return ++refs_; }
+ULONG Twsaa::AddRef() {
+  return ++refs_;
+}
 
 ULONG Twsaa::Release() {
   const ULONG left = --refs_;
@@ -134,29 +139,61 @@ HRESULT Twsaa::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPIN
   return DISP_E_MEMBERNOTFOUND;
 }
 
-HRESULT Twsaa::InterfaceSupportsErrorInfo(REFIID riid) { return riid == IID_Iwsaa ? S_OK : S_FALSE; }
+HRESULT Twsaa::InterfaceSupportsErrorInfo(REFIID riid) {
+  return riid == IID_Iwsaa ? S_OK : S_FALSE;
+}
 
-HRESULT Twsaa::login(BSTR Certificado, BSTR ClavePrivada, BSTR URL, BSTR Servicio, VARIANT_BOOL* Resultado) {
+HRESULT Twsaa::login(BSTR Certificado, BSTR ClavePrivada, BSTR URL, BSTR Servicio,
+                     VARIANT_BOOL* Resultado) {
   return get(Resultado, [&] {
-    return client_.login(text(Certificado), text(ClavePrivada), text(URL), text(Servicio)) ? VARIANT_TRUE
-                                                                                         : VARIANT_FALSE;
+    return client_.login(text(Certificado), text(ClavePrivada), text(URL), text(Servicio))
+               ? VARIANT_TRUE
+               : VARIANT_FALSE;
   });
 }
 
-HRESULT Twsaa::Get_Token(BSTR* Value) { return get(Value, [&] { return bstr(client_.token()); }); }
-HRESULT Twsaa::Get_Sign(BSTR* Value) { return get(Value, [&] { return bstr(client_.sign()); }); }
-HRESULT Twsaa::Get_ErrorCode(LONG* Value) { return get(Value, [&] { return LONG{client_.errorCode()}; }); }
-HRESULT Twsaa::Get_ErrorDesc(BSTR* Value) { return get(Value, [&] { return bstr(client_.errorDesc()); }); }
-HRESULT Twsaa::Get_CUIT(BSTR* Value) { return get(Value, [&] { return bstr(client_.cuit()); }); }
-HRESULT Twsaa::Set_CUIT(BSTR Value) { return guard([&] { client_.setCuit(text(Value)); }); }
-HRESULT Twsaa::Get_XMLRequest(BSTR* Value) { return get(Value, [&] { return ansiBstr(client_.xmlRequest()); }); }
-HRESULT Twsaa::Get_XMLResponse(BSTR* Value) { return get(Value, [&] { return ansiBstr(client_.xmlResponse()); }); }
-HRESULT Twsaa::Get_Proxy(BSTR* Value) { return get(Value, [&] { return bstr(client_.proxy); }); }
-HRESULT Twsaa::Set_Proxy(BSTR Value) { return guard([&] { client_.proxy = text(Value); }); }
-HRESULT Twsaa::Get_ProxyUserName(BSTR* Value) { return get(Value, [&] { return bstr(client_.proxyUserName); }); }
-HRESULT Twsaa::Set_ProxyUserName(BSTR Value) { return guard([&] { client_.proxyUserName = text(Value); }); }
-HRESULT Twsaa::Get_ProxyPassword(BSTR* Value) { return get(Value, [&] { return bstr(client_.proxyPassword); }); }
-HRESULT Twsaa::Set_ProxyPassword(BSTR Value) { return guard([&] { client_.proxyPassword = text(Value); }); }
+HRESULT Twsaa::Get_Token(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.token()); });
+}
+HRESULT Twsaa::Get_Sign(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.sign()); });
+}
+HRESULT Twsaa::Get_ErrorCode(LONG* Value) {
+  return get(Value, [&] { return LONG{client_.errorCode()}; });
+}
+HRESULT Twsaa::Get_ErrorDesc(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.errorDesc()); });
+}
+HRESULT Twsaa::Get_CUIT(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.cuit()); });
+}
+HRESULT Twsaa::Set_CUIT(BSTR Value) {
+  return guard([&] { client_.setCuit(text(Value)); });
+}
+HRESULT Twsaa::Get_XMLRequest(BSTR* Value) {
+  return get(Value, [&] { return ansiBstr(client_.xmlRequest()); });
+}
+HRESULT Twsaa::Get_XMLResponse(BSTR* Value) {
+  return get(Value, [&] { return ansiBstr(client_.xmlResponse()); });
+}
+HRESULT Twsaa::Get_Proxy(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.proxy); });
+}
+HRESULT Twsaa::Set_Proxy(BSTR Value) {
+  return guard([&] { client_.proxy = text(Value); });
+}
+HRESULT Twsaa::Get_ProxyUserName(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.proxyUserName); });
+}
+HRESULT Twsaa::Set_ProxyUserName(BSTR Value) {
+  return guard([&] { client_.proxyUserName = text(Value); });
+}
+HRESULT Twsaa::Get_ProxyPassword(BSTR* Value) {
+  return get(Value, [&] { return bstr(client_.proxyPassword); });
+}
+HRESULT Twsaa::Set_ProxyPassword(BSTR Value) {
+  return guard([&] { client_.proxyPassword = text(Value); });
+}
 
 HRESULT Twsaa::Get_ProxyEnabled(VARIANT_BOOL* Value) {
   return get(Value, [&] { return client_.proxyEnabled ? VARIANT_TRUE : VARIANT_FALSE; });

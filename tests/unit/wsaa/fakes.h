@@ -21,8 +21,9 @@ class FakeFiles : public CacheFiles {
     if (it == files.end()) return std::nullopt;
     return it->second;
   }
-  void update(const std::string& path,
-              const std::function<std::string(const std::optional<std::string>&)>& change) override {
+  void update(
+      const std::string& path,
+      const std::function<std::string(const std::optional<std::string>&)>& change) override {
     if (failWrites) throw Error("Unable to write to " + path);
     files[path] = change(read(path));
   }

@@ -84,11 +84,14 @@ TEST(KeyFiles, CertificateAndKeyPublicPartsMatchOnlyForOnePair) {
   EXPECT_EQ(certKey->exponent, std::string("\x01\x00\x01", 3));
   EXPECT_EQ(certKey->modulus.size(), 256u);
   EXPECT_EQ(*certKey, privateKeyPublicPart(rsaPrivateKeyFromFile(fixture("key-pkcs8.pem")).view()));
-  EXPECT_NE(*certKey, privateKeyPublicPart(rsaPrivateKeyFromFile(fixture("other-key-pkcs1.pem")).view()));
+  EXPECT_NE(*certKey,
+            privateKeyPublicPart(rsaPrivateKeyFromFile(fixture("other-key-pkcs1.pem")).view()));
 }
 
 TEST(KeyFiles, CertificateFilesWithoutACertificate) {
-  for (const std::string& file : {std::string(), fixture("key-pkcs1.pem"), std::string("-----BEGIN CERTIFICATE-----\n!!\n-----END CERTIFICATE-----\n")}) {
+  for (const std::string& file :
+       {std::string(), fixture("key-pkcs1.pem"),
+        std::string("-----BEGIN CERTIFICATE-----\n!!\n-----END CERTIFICATE-----\n")}) {
     EXPECT_EQ(certificateFromPem(file), "");
   }
   EXPECT_EQ(certificatePublicKey("\x30\x03\x02\x01\x00"), std::nullopt);

@@ -69,7 +69,8 @@ TEST_F(LoginClientTest, SignsSendsAndCachesANewTicket) {
   ASSERT_EQ(signer.calls.size(), 1u);
   EXPECT_EQ(signer.calls[0].certificate, kFolder + "cert.pem");
   EXPECT_EQ(signer.calls[0].key, kFolder + "key.pem");
-  EXPECT_NE(signer.calls[0].content.find("<uniqueId>42</uniqueId><generationTime>2026-03-02T11:41:09-03:00<"),
+  EXPECT_NE(signer.calls[0].content.find(
+                "<uniqueId>42</uniqueId><generationTime>2026-03-02T11:41:09-03:00<"),
             std::string::npos);
   EXPECT_EQ(urls, std::vector<std::string>{kHomologationLoginUrl});
   EXPECT_EQ(client().xmlRequest(), "<loginCms>Q01T</loginCms>");
@@ -119,23 +120,24 @@ TEST_F(LoginClientTest, FailuresBecomeErrorCodeAndText) {
       {"fault with a number", "",
        std::make_exception_ptr(soap::RemotableError("Fallo", "600", "", "")), "", 600, "Fallo"},
       {"untrusted certificate, homologation URL", "",
-       std::make_exception_ptr(soap::RemotableError(untrusted, "ns1:cms.cert.untrusted", "", "")), "",
-       -1,
+       std::make_exception_ptr(soap::RemotableError(untrusted, "ns1:cms.cert.untrusted", "", "")),
+       "", -1,
        untrusted + "\nEl certificado " + kFolder +
            "cert.pem es de entorno de producci\xC3\xB3n y la URL  es de entorno de testing"},
       {"untrusted certificate, production URL", kProductionUrl,
-       std::make_exception_ptr(soap::RemotableError(untrusted, "ns1:cms.cert.untrusted", "", "")), "",
-       -1,
+       std::make_exception_ptr(soap::RemotableError(untrusted, "ns1:cms.cert.untrusted", "", "")),
+       "", -1,
        untrusted + "\nEl certificado " + kFolder + "cert.pem es de entorno de testing y la URL " +
            kProductionUrl + " es de entorno de producci\xC3\xB3n"},
       {"homologation URL with blanks", std::string(" ") + kHomologationLoginUrl + "\t",
-       std::make_exception_ptr(soap::RemotableError(untrusted, "ns1:cms.cert.untrusted", "", "")), "",
-       -1,
-       untrusted + "\nEl certificado " + kFolder + "cert.pem es de entorno de producci\xC3\xB3n y la URL  " +
-           kHomologationLoginUrl + "\t es de entorno de testing"},
+       std::make_exception_ptr(soap::RemotableError(untrusted, "ns1:cms.cert.untrusted", "", "")),
+       "", -1,
+       untrusted + "\nEl certificado " + kFolder +
+           "cert.pem es de entorno de producci\xC3\xB3n y la URL  " + kHomologationLoginUrl +
+           "\t es de entorno de testing"},
       {"untrusted in other letter case", "",
-       std::make_exception_ptr(soap::RemotableError(untrusted, "NS1:cms.cert.untrusted", "", "")), "",
-       -1, untrusted},
+       std::make_exception_ptr(soap::RemotableError(untrusted, "NS1:cms.cert.untrusted", "", "")),
+       "", -1, untrusted},
       {"HTTP error", "",
        std::make_exception_ptr(soap::SoapHttpError("Not Found (404) - 'https://x'", 404)), "", -1,
        "Not Found (404) - 'https://x'"},
@@ -145,7 +147,8 @@ TEST_F(LoginClientTest, FailuresBecomeErrorCodeAndText) {
       {"reply without sign", "", nullptr,
        "<loginTicketResponse><credentials><token>T</token></credentials></loginTicketResponse>", -1,
        messages::kNoSign},
-      {"reply of another root", "", nullptr, "<other/>", -1, "Node \"loginTicketResponse\" not found"},
+      {"reply of another root", "", nullptr, "<other/>", -1,
+       "Node \"loginTicketResponse\" not found"},
   };
   for (const Case& c : cases) {
     failure = c.failure;
@@ -175,9 +178,10 @@ TEST_F(LoginClientTest, SigningFailuresSendNothing) {
   signer.failure = messages::kIncompatibleKey;
   EXPECT_FALSE(login());
   EXPECT_EQ(client().errorCode(), -1);
-  EXPECT_EQ(client().errorDesc(),
-            "El certificado y la clave son incompatibles.\nAsegurese que el archivo de clave sea el "
-            "mismo con el que gener\xC3\xB3 el pedido.");
+  EXPECT_EQ(
+      client().errorDesc(),
+      "El certificado y la clave son incompatibles.\nAsegurese que el archivo de clave sea el "
+      "mismo con el que gener\xC3\xB3 el pedido.");
   EXPECT_TRUE(urls.empty());
   EXPECT_TRUE(files.files.empty());
 }
@@ -240,8 +244,8 @@ TEST(FaultErrorCode, OnlyDecimalIntegersCount) {
   struct Case {
     const char* code;
     int32_t value;
-  } cases[] = {{"600", 600},       {"-5", -5},  {"+7", 7},     {"ns1:cms.bad", -1}, {"", -1},
-               {"99999999999", -1}, {"12a", -1}, {" 12", -1}};
+  } cases[] = {{"600", 600}, {"-5", -5},          {"+7", 7},   {"ns1:cms.bad", -1},
+               {"", -1},     {"99999999999", -1}, {"12a", -1}, {" 12", -1}};
   for (const Case& c : cases) EXPECT_EQ(faultErrorCode(c.code), c.value) << c.code;
 }
 
@@ -267,8 +271,9 @@ TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
       "<faultcode xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:cms.cert.untrusted</faultcode>"
       "<faultstring>Certificado no emitido por AC de confianza</faultstring></soapenv:Fault>"
       "</soapenv:Body></soapenv:Envelope>";
-  LoginClient client(LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
-                     ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
+  LoginClient client(
+      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
+      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
   client.proxy = "10.0.0.1:3128";
   client.proxyUserName = "u";
   client.proxyPassword = "p";
@@ -277,7 +282,8 @@ TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
   EXPECT_FALSE(client.login("C:\\certs\\prod.crt", "C:\\certs\\prod.key", "", "wslsp"));
   EXPECT_EQ(client.errorCode(), -1);
   EXPECT_EQ(client.errorDesc(),
-            "Certificado no emitido por AC de confianza\nEl certificado C:\\certs\\prod.crt es de entorno "
+            "Certificado no emitido por AC de confianza\nEl certificado C:\\certs\\prod.crt es de "
+            "entorno "
             "de producci\xC3\xB3n y la URL  es de entorno de testing");
   ASSERT_EQ(transport.requests.size(), 1u);
   EXPECT_EQ(client.xmlRequest(), transport.requests[0].body);

@@ -69,12 +69,14 @@ TEST(LoginCms, ResultElementRules) {
   } cases[] = {
       {"agency reply",
        "<ns1:loginCmsResponse xmlns:ns1=\"" + std::string(kLoginCmsNamespace) +
-           "\"><ns1:loginCmsReturn>&lt;?xml version=&quot;1.0&quot;?&gt;&lt;loginTicketResponse/&gt;"
+           "\"><ns1:loginCmsReturn>&lt;?xml "
+           "version=&quot;1.0&quot;?&gt;&lt;loginTicketResponse/&gt;"
            "</ns1:loginCmsReturn></ns1:loginCmsResponse>",
        "<?xml version=\"1.0\"?><loginTicketResponse/>"},
       {"single child of any name", "<any><whatever>T</whatever></any>", "T"},
       {"two children, one named return", "<any><a>no</a><return>yes</return></any>", "yes"},
-      {"Result in other case", "<any><a>no</a><x:RESULT xmlns:x=\"urn:x\">yes</x:RESULT><b/></any>", "yes"},
+      {"Result in other case", "<any><a>no</a><x:RESULT xmlns:x=\"urn:x\">yes</x:RESULT><b/></any>",
+       "yes"},
   };
   for (const Case& c : cases) {
     FakeTransport transport;
@@ -99,8 +101,10 @@ TEST(LoginCms, MissingResultNamesTheResponseElement) {
 TEST(LoginCms, FaultsArriveWithTheirCode) {
   FakeTransport transport;
   transport.reply = reply(
-      "<soapenv:Fault><faultcode xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:cms.cert.untrusted</faultcode>"
-      "<faultstring>Certificado no emitido por AC de confianza</faultstring><detail/></soapenv:Fault>",
+      "<soapenv:Fault><faultcode "
+      "xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:cms.cert.untrusted</faultcode>"
+      "<faultstring>Certificado no emitido por AC de "
+      "confianza</faultstring><detail/></soapenv:Fault>",
       500);
   try {
     loginCms(kProduction, "A", transport, {});

@@ -24,15 +24,18 @@ TEST(CacheFileName, RemovesTheFirstLowerCaseDll) {
       {"Corvel.DLL", "CORVEL.DLL.cache"},
       {"my.dll.dll", "MY.DLL.cache"},
       {"a.dllx.dll", "AX.DLL.cache"},
-      {"\xC3\xB1" "and\xC3\xBA.dll", "\xC3\xB1" "AND\xC3\xBA.cache"},
+      {"\xC3\xB1"
+       "and\xC3\xBA.dll",
+       "\xC3\xB1"
+       "AND\xC3\xBA.cache"},
       {"Corvel", "CORVEL.cache"},
   };
   for (const Case& c : cases) EXPECT_EQ(cacheFileName(c.library), c.cache) << c.library;
 }
 
 TEST(CacheSection, RunsCuitServiceAndUrlTogether) {
-  EXPECT_EQ(cacheSection(20123456789.0, "wslsp", "https://wsaahomo.afip.gov.ar/ws/services/LoginCms",
-                         kLoginFormatSettings),
+  EXPECT_EQ(cacheSection(20123456789.0, "wslsp",
+                         "https://wsaahomo.afip.gov.ar/ws/services/LoginCms", kLoginFormatSettings),
             kSection);
   EXPECT_EQ(cacheSection(0, "wslsp", " https://x ", kLoginFormatSettings), "0.wslsp https://x ");
 }
@@ -42,9 +45,10 @@ class TicketCacheTest : public ::testing::Test {
   TicketCache cache() { return TicketCache(kPath, files, protector, clock, kLoginFormatSettings); }
   // Stores a section written by hand, as an older version or another process left it.
   void store(const std::string& text) { files.files[kPath] = text; }
-  std::string entry(double day, std::string token = "DPAPI:c2VhbGVkKFQp", std::string sign = "DPAPI:c2VhbGVkKFMp") {
-    return "[" + kSection + "]\r\ntoken=" + token + "\r\nsign=" + sign + "\r\ndate=" +
-           formatFloat(day, kLoginFormatSettings) + "\r\n";
+  std::string entry(double day, std::string token = "DPAPI:c2VhbGVkKFQp",
+                    std::string sign = "DPAPI:c2VhbGVkKFMp") {
+    return "[" + kSection + "]\r\ntoken=" + token + "\r\nsign=" + sign +
+           "\r\ndate=" + formatFloat(day, kLoginFormatSettings) + "\r\n";
   }
   double dayAgo(int64_t ms) { return dayNumberFromMs(clock.now().localMs - ms); }
 

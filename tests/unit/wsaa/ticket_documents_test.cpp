@@ -31,7 +31,10 @@ class ZoneScope {
     tzset();
   }
   ~ZoneScope() {
-    if (old_) setenv("TZ", old_->c_str(), 1); else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -46,13 +49,16 @@ struct CommaDecimals : std::numpunct<char> {
 };
 
 TEST(LoginTicketRequest, IsTheSameTextInEveryZoneAndLocale) {
-  for (const char* zone : {"UTC0", "<-03>3", "<+09>-9", "America/Argentina/Buenos_Aires", "Asia/Tokyo"}) {
+  for (const char* zone :
+       {"UTC0", "<-03>3", "<+09>-9", "America/Argentina/Buenos_Aires", "Asia/Tokyo"}) {
     ZoneScope scope(zone);
     EXPECT_EQ(buildLoginTicketRequest("wslsp", 123456789, k2026_03_02_170509), kExpectedRequest)
         << zone;
   }
-  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
-  for (const char* name : {"de_DE.UTF-8", "es_AR.UTF-8", "fr_FR.UTF-8"}) std::setlocale(LC_ALL, name);
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  for (const char* name : {"de_DE.UTF-8", "es_AR.UTF-8", "fr_FR.UTF-8"})
+    std::setlocale(LC_ALL, name);
   EXPECT_EQ(buildLoginTicketRequest("wslsp", 123456789, k2026_03_02_170509), kExpectedRequest);
   std::setlocale(LC_ALL, "C");
   std::locale::global(previous);
@@ -64,8 +70,8 @@ TEST(LoginTicketRequest, TimesAcrossMidnightAndYearEnd) {
     const char* text;
   } cases[] = {
       {k2026_03_02_170509, "2026-03-02T14:05:09-03:00"},
-      {1767229200000, "2025-12-31T22:00:00-03:00"},   // 01:00 UTC on New Year's Day
-      {1798761599999, "2026-12-31T20:59:59-03:00"},   // milliseconds are dropped, not rounded
+      {1767229200000, "2025-12-31T22:00:00-03:00"},  // 01:00 UTC on New Year's Day
+      {1798761599999, "2026-12-31T20:59:59-03:00"},  // milliseconds are dropped, not rounded
       {0, "1969-12-31T21:00:00-03:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatTicketTime(c.utcMs), c.text) << c.utcMs;
@@ -80,9 +86,11 @@ TEST(LoginTicketRequest, EscapesTheServiceAndValidatesAgainstTheSchema) {
             std::string::npos);
 
   const std::string path = ::testing::TempDir() + "/loginTicketRequest.xml";
-  std::ofstream(path, std::ios::binary) << buildLoginTicketRequest("wslsp", 2147483646, k2026_03_02_170509);
+  std::ofstream(path, std::ios::binary)
+      << buildLoginTicketRequest("wslsp", 2147483646, k2026_03_02_170509);
   const std::string command = "xmllint --noout --schema '" CORVEL_REFERENCE_DIR
-                              "/wsaa-loginTicketRequest.xsd' '" + path + "' 2>/dev/null";
+                              "/wsaa-loginTicketRequest.xsd' '" +
+                              path + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -122,7 +130,8 @@ TEST(LoginTicketResponse, ReadsTokenAndSign) {
 
 TEST(LoginTicketResponse, ReportsOtherDocuments) {
   try {
-    readLoginTicketResponse("<loginTicketRequest><credentials><token>T</token></credentials></loginTicketRequest>");
+    readLoginTicketResponse(
+        "<loginTicketRequest><credentials><token>T</token></credentials></loginTicketRequest>");
     FAIL();
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Node \"loginTicketResponse\" not found");

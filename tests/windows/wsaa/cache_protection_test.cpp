@@ -36,7 +36,8 @@ TEST(CacheFile, TicketIsNotInTheFileInClear) {
   win::WindowsClock clock;
   const std::string path = scratchFolder() + "CORVEL.cache";
   wsaa::TicketCache cache(path, files, dpapi, clock, wsaa::kLoginFormatSettings);
-  cache.save("20123456789.wslsphttps://x", {"PD94bWwgdmVyc2lvbj0iMS4wIj8+TOKEN", "SIGNc2lnbmF0dXJl"});
+  cache.save("20123456789.wslsphttps://x",
+             {"PD94bWwgdmVyc2lvbj0iMS4wIj8+TOKEN", "SIGNc2lnbmF0dXJl"});
 
   const std::string text = readFile(path);
   EXPECT_EQ(text.find("TOKEN"), std::string::npos) << text;

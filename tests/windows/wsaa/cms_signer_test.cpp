@@ -35,25 +35,30 @@ TEST(CmsSigner, EveryKeyFormGivesAMessageOpensslVerifies) {
     ASSERT_TRUE(der);
     writeFile(scratchFolder() + "cms.der", *der);
 
-    const ShellResult verify = shell(
-        "openssl cms -verify -inform DER -in cms.der -binary -CAfile '" CORVEL_TEST_DATA_DIR
-        "/wsaa/cert.pem' -purpose any -out verified.xml && cmp verified.xml content.xml");
+    const ShellResult verify =
+        shell("openssl cms -verify -inform DER -in cms.der -binary -CAfile '" CORVEL_TEST_DATA_DIR
+              "/wsaa/cert.pem' -purpose any -out verified.xml && cmp verified.xml content.xml");
     EXPECT_EQ(verify.status, 0) << verify.output;
 
     const ShellResult print = shell("openssl cms -cmsout -print -inform DER -in cms.der");
     ASSERT_EQ(print.status, 0) << print.output;
     const std::string& p = print.output;
     EXPECT_NE(p.find("contentType: pkcs7-signedData"), std::string::npos);
-    EXPECT_NE(p.find("d.signedData: \n    version: 1\n    digestAlgorithms:\n        algorithm: sha256 "),
-              std::string::npos) << p;
+    EXPECT_NE(
+        p.find("d.signedData: \n    version: 1\n    digestAlgorithms:\n        algorithm: sha256 "),
+        std::string::npos)
+        << p;
     EXPECT_NE(p.find("eContentType: pkcs7-data"), std::string::npos);
     size_t certificates = 0;
-    for (size_t at = p.find("d.certificate:"); at != std::string::npos; at = p.find("d.certificate:", at + 1)) {
+    for (size_t at = p.find("d.certificate:"); at != std::string::npos;
+         at = p.find("d.certificate:", at + 1)) {
       ++certificates;
     }
     EXPECT_EQ(certificates, 1u);
     EXPECT_NE(p.find("crls:\n      <ABSENT>"), std::string::npos);
-    EXPECT_NE(p.find("signerInfos:\n        version: 1\n        d.issuerAndSerialNumber:"), std::string::npos) << p;
+    EXPECT_NE(p.find("signerInfos:\n        version: 1\n        d.issuerAndSerialNumber:"),
+              std::string::npos)
+        << p;
     EXPECT_NE(p.find("        digestAlgorithm: \n          algorithm: sha256 "), std::string::npos);
     EXPECT_NE(p.find("signedAttrs:\n          <ABSENT>"), std::string::npos);
     EXPECT_NE(p.find("unsignedAttrs:\n          <ABSENT>"), std::string::npos);
@@ -73,7 +78,8 @@ TEST(CmsSigner, BadFilesGiveTheirTexts) {
       {"no key file", cert, missing, "Cannot open file \"" + missing + "\". "},
       {"certificate file holding a key", fixturePath("key-pkcs1.pem"), fixturePath("key-pkcs1.pem"),
        corvel::format(corvel::wsaa::messages::kNoCertificate, {fixturePath("key-pkcs1.pem")})},
-      {"key of another pair", cert, fixturePath("other-key-pkcs1.pem"), corvel::wsaa::messages::kIncompatibleKey},
+      {"key of another pair", cert, fixturePath("other-key-pkcs1.pem"),
+       corvel::wsaa::messages::kIncompatibleKey},
       {"encrypted PKCS #8", cert, fixturePath("key-encrypted-pkcs8.pem"), "Invalid passphrase"},
       {"encrypted PKCS #1", cert, fixturePath("key-encrypted-legacy.pem"), "Invalid passphrase"},
       {"EC key", cert, fixturePath("key-ec-pkcs8.pem"), "Unsupported algorithm: 1.2.840.10045.2.1"},

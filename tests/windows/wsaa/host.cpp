@@ -10,7 +10,9 @@
 namespace wsaatest {
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring wide(const std::string& s) {
+  return std::wstring(s.begin(), s.end());
+}
 
 std::string unixToWindows(std::string path) {
   for (char& c : path) {
@@ -27,13 +29,15 @@ class ScratchCleanup : public ::testing::Environment {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring command = L"/bin/rm -rf " + wide(scratchUnixFolder());
-    if (!CreateProcessW(L"Z:\\bin\\rm", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(L"Z:\\bin\\rm", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &pi)) {
       return;
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     const std::wstring folder = wide(scratchFolder());
-    for (int i = 0; i < 250 && GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+    for (int i = 0; i < 250 && GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+      Sleep(20);
   }
 };
 const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
@@ -41,8 +45,8 @@ const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchClea
 }  // namespace
 
 std::string scratchUnixFolder() {
-  static const std::string folder = "/tmp/corvel-wsaa-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                    std::to_string(GetTickCount64()) + "/";
+  static const std::string folder = "/tmp/corvel-wsaa-" + std::to_string(GetCurrentProcessId()) +
+                                    "-" + std::to_string(GetTickCount64()) + "/";
   return folder;
 }
 
@@ -70,20 +74,24 @@ ShellResult shell(const std::string& script) {
   const std::string& folder = scratchFolder();
   // Wine gives no waitable handle and no exit status for a Unix program, so
   // the script leaves its status in a file, renamed into place when complete.
-  writeFile(folder + "run.sh", "cd '" + scratchUnixFolder() + "' || exit 1\n(\n" + script +
-                                   "\n) > run.out 2>&1\necho $? > run.status.tmp\nmv run.status.tmp run.status\n");
+  writeFile(folder + "run.sh",
+            "cd '" + scratchUnixFolder() + "' || exit 1\n(\n" + script +
+                "\n) > run.out 2>&1\necho $? > run.status.tmp\nmv run.status.tmp run.status\n");
   DeleteFileW(wide(folder + "run.status").c_str());
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring command = L"/bin/sh " + wide(scratchUnixFolder()) + L"run.sh";
-  if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi)) {
     throw std::runtime_error("cannot run /bin/sh");
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   const std::wstring statusFile = wide(folder + "run.status");
-  for (int i = 0; i < 3000 && GetFileAttributesW(statusFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+  for (int i = 0; i < 3000 && GetFileAttributesW(statusFile.c_str()) == INVALID_FILE_ATTRIBUTES;
+       ++i)
+    Sleep(20);
   ShellResult r;
   const std::string status = readFile(folder + "run.status");
   r.status = status.empty() ? -1 : std::stoi(status);

@@ -30,7 +30,8 @@ struct Bstr {
 };
 
 inline std::string utf8(BSTR b) {
-  std::string s = corvel::toUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(b), SysStringLen(b)));
+  std::string s =
+      corvel::toUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(b), SysStringLen(b)));
   SysFreeString(b);
   return s;
 }

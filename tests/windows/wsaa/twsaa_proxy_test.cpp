@@ -9,7 +9,8 @@ using corvel::win::Iwsaa;
 using namespace wsaatest;
 
 TEST_F(TwsaaTest, ThroughTheAuthenticatingProxy) {
-  const std::string proxyLogPath = standin::hostPath(standin::env("CORVEL_SERVICES_DIR") + "/tinyproxy.log");
+  const std::string proxyLogPath =
+      standin::hostPath(standin::env("CORVEL_SERVICES_DIR") + "/tinyproxy.log");
   const size_t logBefore = readFile(proxyLogPath).size();
   const std::string password = standin::env("CORVEL_PROXY_PASSWORD");
   Login login;
@@ -23,7 +24,8 @@ TEST_F(TwsaaTest, ThroughTheAuthenticatingProxy) {
 
   ASSERT_TRUE(login.login("homo.crt", "homo.key", kHomologation))
       << login.read(&Iwsaa::Get_ErrorDesc);
-  EXPECT_NE(readFile(proxyLogPath).find("CONNECT wsaahomo.afip.gov.ar:443", logBefore), std::string::npos);
+  EXPECT_NE(readFile(proxyLogPath).find("CONNECT wsaahomo.afip.gov.ar:443", logBefore),
+            std::string::npos);
   const std::vector<standin::Recorded> sent = logins();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_FALSE(sent[0].has("Proxy-Authorization"));

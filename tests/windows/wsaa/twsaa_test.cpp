@@ -1,7 +1,6 @@
 // Twsaa through Iwsaa under Wine, against the WSAA stand-in on the agency's
 // host names (the test namespace maps them to loopback).
 #include "twsaa_fixture.h"
-
 #include "win/wininet_transport.h"
 #include "wsaa/login_client.h"
 #include "wsaa/messages.h"
@@ -20,8 +19,9 @@ TEST_F(TwsaaTest, LogsInThenReusesTheCachedTicket) {
     token = first.read(&Iwsaa::Get_Token);
     EXPECT_FALSE(token.empty());
     EXPECT_FALSE(first.read(&Iwsaa::Get_Sign).empty());
-    EXPECT_NE(first.read(&Iwsaa::Get_XMLRequest).find("<loginCms xmlns=\"" + kHomologation + "\"><in0>"),
-              std::string::npos);
+    EXPECT_NE(
+        first.read(&Iwsaa::Get_XMLRequest).find("<loginCms xmlns=\"" + kHomologation + "\"><in0>"),
+        std::string::npos);
     EXPECT_NE(first.read(&Iwsaa::Get_XMLResponse).find("loginCmsReturn"), std::string::npos);
   }
   const std::vector<standin::Recorded> sent = logins();
@@ -45,7 +45,8 @@ TEST_F(TwsaaTest, LogsInThenReusesTheCachedTicket) {
   Login third;
   EXPECT_FALSE(third.login("homo.crt", "homo.key"));
   EXPECT_EQ(third.errorCode(), -1);
-  EXPECT_EQ(third.read(&Iwsaa::Get_ErrorDesc), "El CEE ya posee un TA valido para el acceso al WSN solicitado");
+  EXPECT_EQ(third.read(&Iwsaa::Get_ErrorDesc),
+            "El CEE ya posee un TA valido para el acceso al WSN solicitado");
   EXPECT_EQ(third.read(&Iwsaa::Get_Token), "");
 }
 
@@ -57,17 +58,20 @@ TEST_F(TwsaaTest, CertificateOfTheOtherEnvironment) {
     std::string sentence;
   } cases[] = {
       {"prod.crt", "prod.key", "",
-       "El certificado " + scratchFolder() + "prod.crt es de entorno de producci\xC3\xB3n y la URL  es de entorno de testing"},
+       "El certificado " + scratchFolder() +
+           "prod.crt es de entorno de producci\xC3\xB3n y la URL  es de entorno de testing"},
       {"homo.crt", "homo.key", kProduction,
-       "El certificado " + scratchFolder() + "homo.crt es de entorno de testing y la URL " + kProduction +
-           " es de entorno de producci\xC3\xB3n"},
+       "El certificado " + scratchFolder() + "homo.crt es de entorno de testing y la URL " +
+           kProduction + " es de entorno de producci\xC3\xB3n"},
   };
   for (const Case& c : cases) {
     Login login;
     EXPECT_FALSE(login.login(c.cert, c.key, c.url));
     EXPECT_EQ(login.errorCode(), -1);
-    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "Certificado no emitido por AC de confianza\n" + c.sentence);
-    EXPECT_NE(login.read(&Iwsaa::Get_XMLResponse).find("ns1:cms.cert.untrusted"), std::string::npos);
+    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc),
+              "Certificado no emitido por AC de confianza\n" + c.sentence);
+    EXPECT_NE(login.read(&Iwsaa::Get_XMLResponse).find("ns1:cms.cert.untrusted"),
+              std::string::npos);
   }
   EXPECT_EQ(GetFileAttributesA(cachePath().c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -88,7 +92,8 @@ TEST_F(TwsaaTest, HttpErrorAndFaultNumbers) {
     Login login;
     EXPECT_FALSE(login.login("homo.crt", "homo.key"));
     EXPECT_EQ(login.errorCode(), -1);
-    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "Service Unavailable (503) - '" + kHomologation + "'");
+    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc),
+              "Service Unavailable (503) - '" + kHomologation + "'");
   }
   standin::script(R"({"path": "/ws/services/LoginCms", "kind": "wsaaFault", "faultcode": "600",
                       "faultstring": "Fallo numerado"})");
@@ -120,15 +125,17 @@ TEST_F(TwsaaTest, SlowServiceTimesOut) {
   corvel::win::WindowsClock clock;
   corvel::win::CryptoApiSigner signer;
   ShortReceiveTimeout transport;
-  corvel::wsaa::LoginClient client({files, protector, clock, signer, transport, corvel::wsaa::randomUniqueId,
-                                    corvel::wsaa::loginCms},
-                                   {scratchFolder(), "Corvel.dll"}, corvel::wsaa::kLoginFormatSettings);
+  corvel::wsaa::LoginClient client({files, protector, clock, signer, transport,
+                                    corvel::wsaa::randomUniqueId, corvel::wsaa::loginCms},
+                                   {scratchFolder(), "Corvel.dll"},
+                                   corvel::wsaa::kLoginFormatSettings);
   client.setCuit("20123456789");
   const ULONGLONG start = GetTickCount64();
   EXPECT_FALSE(client.login("homo.crt", "homo.key", "", "wslsp"));
   EXPECT_LT(GetTickCount64() - start, 5500u);
   EXPECT_EQ(client.errorCode(), -1);
-  EXPECT_NE(client.errorDesc().find(" - URL:" + kHomologation + " - SOAPAction:"), std::string::npos)
+  EXPECT_NE(client.errorDesc().find(" - URL:" + kHomologation + " - SOAPAction:"),
+            std::string::npos)
       << client.errorDesc();
   EXPECT_EQ(client.xmlResponse(), "");
   EXPECT_EQ(GetFileAttributesA(cachePath().c_str()), INVALID_FILE_ATTRIBUTES);
