@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,60 @@ TEST(CacheFile, ConcurrentSavesKeepEverySection) {
     HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
     EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
     if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  }
+}
+
+// One writer of ConcurrentProcessesKeepEverySection, run in a child process;
+// skipped in a normal run.
+TEST(CacheFileChild, SavesItsSection) {
+  const char* writer = std::getenv("CORVEL_CACHE_WRITER");
+  if (!writer) GTEST_SKIP();
+  win::WindowsCacheFiles files;
+  win::DpapiProtector dpapi;
+  win::WindowsClock clock;
+  wsaa::TicketCache cache(scratchFolder() + "PROCESSES.cache", files, dpapi, clock,
+                          wsaa::kLoginFormatSettings);
+  for (int i = 0; i < 20; ++i) cache.save(section(std::atoi(writer)), {std::to_string(i), "S"});
+}
+
+TEST(CacheFile, ConcurrentProcessesKeepEverySection) {
+  constexpr int kProcesses = 4;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::vector<HANDLE> children;
+  for (int w = 0; w < kProcesses; ++w) {
+    // The scratch folder's name comes from the process id, so pass ours on.
+    SetEnvironmentVariableW(L"CORVEL_CACHE_WRITER", std::to_wstring(w).c_str());
+    SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", win::widePath(scratchUnixFolder()).c_str());
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=CacheFileChild.SavesItsSection";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    CloseHandle(pi.hThread);
+    children.push_back(pi.hProcess);
+  }
+  SetEnvironmentVariableW(L"CORVEL_CACHE_WRITER", nullptr);
+  SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", nullptr);
+  for (HANDLE child : children) {
+    EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(child, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(child);
+  }
+
+  win::WindowsCacheFiles files;
+  win::DpapiProtector dpapi;
+  win::WindowsClock clock;
+  wsaa::TicketCache cache(scratchFolder() + "PROCESSES.cache", files, dpapi, clock,
+                          wsaa::kLoginFormatSettings);
+  for (int w = 0; w < kProcesses; ++w) {
+    const auto ticket = cache.load(section(w));
+    ASSERT_TRUE(ticket) << w;
+    EXPECT_EQ(ticket->token, "19");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +26,8 @@ std::string unixToWindows(std::string path) {
 class ScratchCleanup : public ::testing::Environment {
  public:
   void TearDown() override {
+    if (std::getenv("CORVEL_SCRATCH_FOLDER")) return;  // the parent's to remove
+    if (std::getenv("CORVEL_SCRATCH_FOLDER")) return;  // the parent's to remove
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -45,8 +48,12 @@ const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchClea
 }  // namespace
 
 std::string scratchUnixFolder() {
-  static const std::string folder = "/tmp/corvel-wsaa-" + std::to_string(GetCurrentProcessId()) +
-                                    "-" + std::to_string(GetTickCount64()) + "/";
+  // A child process of a test works in its parent's folder.
+  static const std::string folder = [] {
+    if (const char* inherited = std::getenv("CORVEL_SCRATCH_FOLDER")) return std::string(inherited);
+    return "/tmp/corvel-wsaa-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount64()) + "/";
+  }();
   return folder;
 }
 
