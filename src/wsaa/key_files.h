@@ -22,6 +22,7 @@ class SecretBytes {
   SecretBytes& operator=(const SecretBytes&) = delete;
   ~SecretBytes();
 
+  // The bytes, valid while this object lives unchanged.
   std::string_view view() const { return bytes_; }
   // Writable storage of `size` bytes, for readers that fill it in place.
   char* resize(size_t size);

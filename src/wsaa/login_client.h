@@ -47,8 +47,10 @@ class LoginClient {
   bool login(const std::string& certificado, const std::string& clavePrivada,
              const std::string& url, const std::string& servicio);
 
+  // The ticket held: set by a successful login only.
   const std::string& token() const { return FToken; }
   const std::string& sign() const { return FSign; }
+  // Code and text of the last failure; a success leaves them as they were.
   int32_t errorCode() const { return FErrorCode; }
   const std::string& errorDesc() const { return FErrorDesc; }
   // The CUIT as decimal text under the login's settings.
@@ -59,6 +61,7 @@ class LoginClient {
   const std::string& xmlRequest() const { return FXMLRequest; }
   const std::string& xmlResponse() const { return FXMLResponse; }
 
+  // Proxy for the LoginCms call, used only while proxyEnabled is set.
   std::string proxy;
   std::string proxyUserName;
   std::string proxyPassword;

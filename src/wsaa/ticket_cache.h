@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "wsaa/clock.h"
 #include "wsaa/format.h"
@@ -29,6 +30,7 @@ std::string cacheSection(double cuit, std::string_view service, std::string_view
 
 class TicketCache {
  public:
+  // The cache in the file `path`; creating it touches nothing on disk.
   TicketCache(std::string path, CacheFiles& files, Protector& protector, Clock& clock,
               FormatSettings settings)
       : path_(std::move(path)),
