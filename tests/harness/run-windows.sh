@@ -16,7 +16,9 @@ export CORVEL_NETNS=$ns
 export CORVEL_RUN_DIR="$build/run"
 rm -rf "$CORVEL_RUN_DIR"
 mkdir -p "$CORVEL_RUN_DIR"
+export CORVEL_BUILD_DIR=$build
 corvel_wine_env "$CORVEL_RUN_DIR/wineprefix"
+corvel_services_env
 
 cleanup() {
   set +e
