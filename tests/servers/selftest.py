@@ -40,6 +40,13 @@ LAST_NUMBER = envelope(f'<ConsultarUltimoNroComprobantePorPtoVtaReq xmlns="{NS}"
 LAST_NUMBER_ACTION = f'"{NS}consultarUltimoNroComprobantePorPtoVta"'
 
 
+def die_with_parent():
+    # The server must not outlive an interrupted self-test.
+    import ctypes
+    import signal
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -58,7 +65,8 @@ class Server:
             "--untrusted-port", str(self.untrusted), "--control-port", str(self.control),
             "--cert", p("server.crt"), "--key", p("server.key"),
             "--untrusted-cert", p("untrusted-server.crt"), "--untrusted-key", p("untrusted-server.key"),
-            "--run-dir", self.tmp.name, "--log", os.path.join(self.tmp.name, "standin.log")])
+            "--run-dir", self.tmp.name, "--log", os.path.join(self.tmp.name, "standin.log")],
+            preexec_fn=die_with_parent)
         deadline = time.time() + 10
         while True:
             try:
