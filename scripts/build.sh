@@ -16,6 +16,7 @@ for tree in "${trees[@]}"; do
     win)    args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64-posix.cmake") ;;
     *) echo "unknown tree: $tree" >&2; exit 2 ;;
   esac
-  [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+  # Configure every time: new areas are found by globbing at configure time.
+  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
 done

@@ -22,14 +22,20 @@ inline constexpr size_t kMaxDocumentBytes = 64u * 1024 * 1024;
 // message is the text the caller sees; it ends with the line and column.
 class ParseError : public Error {
  public:
-  ParseError(const std::string& message, size_t line, size_t column)
-      : Error(message), line_(line), column_(column) {}
+  ParseError(const std::string& message, size_t line, size_t column, bool withoutRoot = false)
+      : Error(message), line_(line), column_(column), withoutRoot_(withoutRoot) {}
+  // Line of the fault, from 1.
   size_t line() const noexcept { return line_; }
+  // Column of the fault in characters, from 1.
   size_t column() const noexcept { return column_; }
+  // True when the input was otherwise well-formed but held no root element
+  // (empty, or only a declaration, comments and processing instructions).
+  bool withoutRoot() const noexcept { return withoutRoot_; }
 
  private:
   size_t line_;
   size_t column_;
+  bool withoutRoot_;
 };
 
 // A value that XML cannot carry, found while writing.
@@ -118,7 +124,9 @@ class Writer {
   bool startOpen_ = false;
 };
 
-// Escapes UTF-8 text for character data (&, <, > and, in attributes, ").
+// Escapes UTF-8 text for character data: &, <, > and CR always; in attribute
+// values also ", TAB and LF, so that a reader's normalisation keeps them. The
+// text is not checked for characters XML cannot carry (Writer does that).
 void appendEscaped(std::string& out, std::string_view utf8, bool inAttribute);
 
 }  // namespace corvel::xml
