@@ -17,7 +17,7 @@ using soap::TransportError;
 // WinINet writes bodies above this size in pieces of at most this size.
 constexpr size_t kMaxPiece = 32768;
 constexpr DWORD kReadChunk = 65536;
-// How often a send that WinINet asks to repeat (proxy authentication) is repeated.
+// How often a send that WinINet asks to repeat (ERROR_INTERNET_FORCE_RETRY) is made.
 constexpr int kMaxSendAttempts = 3;
 
 struct HandleCloser {
@@ -95,31 +95,6 @@ std::wstring queryText(HINTERNET request, DWORD info) {
   }
 }
 
-// Sends the headers and body; bodies above kMaxPiece go through
-// HttpSendRequestEx in pieces of at most kMaxPiece bytes.
-void send(HINTERNET request, const std::string& body) {
-  for (int attempt = 1;; ++attempt) {
-    if (body.size() <= kMaxPiece) {
-      if (HttpSendRequestW(request, nullptr, 0, const_cast<char*>(body.data()), static_cast<DWORD>(body.size())))
-        return;
-    } else {
-      INTERNET_BUFFERSW buffers{};
-      buffers.dwStructSize = sizeof buffers;
-      buffers.dwBufferTotal = static_cast<DWORD>(body.size());
-      if (!HttpSendRequestExW(request, &buffers, nullptr, 0, 0)) throwLastError();
-      for (size_t at = 0; at < body.size();) {
-        const DWORD piece = static_cast<DWORD>(std::min(kMaxPiece, body.size() - at));
-        DWORD written = 0;
-        if (!InternetWriteFile(request, body.data() + at, piece, &written)) throwLastError();
-        if (written == 0) throw TransportError(systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
-        at += written;
-      }
-      if (HttpEndRequestW(request, nullptr, 0, 0)) return;
-    }
-    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt == kMaxSendAttempts) throwLastError();
-  }
-}
-
 std::string readBody(HINTERNET request) {
   std::string body;
   for (;;) {
@@ -130,6 +105,61 @@ std::string readBody(HINTERNET request) {
     body.resize(at + read);
     if (read == 0) return body;
   }
+}
+
+DWORD statusOf(HINTERNET request) {
+  DWORD status = 0, size = sizeof status;
+  if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+    throwLastError();
+  return status;
+}
+
+void sendInPieces(HINTERNET request, const std::string& body) {
+  for (int attempt = 1;; ++attempt) {
+    INTERNET_BUFFERSW buffers{};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.dwBufferTotal = static_cast<DWORD>(body.size());
+    if (!HttpSendRequestExW(request, &buffers, nullptr, 0, 0)) throwLastError();
+    for (size_t at = 0; at < body.size();) {
+      const DWORD piece = static_cast<DWORD>(std::min(kMaxPiece, body.size() - at));
+      DWORD written = 0;
+      if (!InternetWriteFile(request, body.data() + at, piece, &written)) throwLastError();
+      if (written == 0) throw TransportError(systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
+      at += written;
+    }
+    if (HttpEndRequestW(request, nullptr, 0, 0)) return;
+    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt == kMaxSendAttempts) throwLastError();
+  }
+}
+
+void sendWhole(HINTERNET request, const std::string& body) {
+  if (!HttpSendRequestW(request, nullptr, 0, const_cast<char*>(body.data()), static_cast<DWORD>(body.size())))
+    throwLastError();
+}
+
+// A POST on `connection` with the timeouts, the proxy's credentials and the
+// SOAP headers set.
+Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpRequest& request,
+                   const soap::TransportOptions& options, bool proxyCredentials) {
+  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
+                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI;
+  if (target.secure) flags |= INTERNET_FLAG_SECURE;
+  Handle http = check(HttpOpenRequestW(connection, L"POST", target.object.c_str(), nullptr, nullptr, nullptr,
+                                       flags, 0));
+  setDword(http.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
+  setDword(http.get(), INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs);
+  setDword(http.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
+  if (proxyCredentials) {
+    // For the proxy only: WinINet answers the proxy's 407 with them.
+    setText(http.get(), INTERNET_OPTION_PROXY_USERNAME, wide(options.proxyUserName));
+    setText(http.get(), INTERNET_OPTION_PROXY_PASSWORD, wide(options.proxyPassword));
+  }
+  const std::wstring headers =
+      wide("SOAPAction: \"" + request.soapAction + "\"\r\nContent-Type: " + request.contentType + "\r\n");
+  if (!HttpAddRequestHeadersW(http.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+    throwLastError();
+  return http;
 }
 
 }  // namespace
@@ -163,6 +193,7 @@ std::string systemErrorText(unsigned long code) {
 soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
                                           const soap::TransportOptions& options) {
   const Target target = crack(request.url);
+  if (request.body.size() > MAXDWORD) throw TransportError("Cuerpo de la solicitud demasiado grande");
   const bool viaProxy = !options.proxy.empty();
   const std::wstring proxy = wide(options.proxy);
 
@@ -177,33 +208,19 @@ soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
   Handle connection = check(InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
                                              INTERNET_SERVICE_HTTP, 0, 0));
 
-  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
-                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI;
-  if (target.secure) flags |= INTERNET_FLAG_SECURE;
-  Handle http = check(HttpOpenRequestW(connection.get(), L"POST", target.object.c_str(), nullptr, nullptr,
-                                       nullptr, flags, 0));
-  setDword(http.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
-  setDword(http.get(), INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs);
-  setDword(http.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
-  if (viaProxy && !options.proxyUserName.empty()) {
-    // Credentials for the proxy only; WinINet answers its 407 with them.
-    setText(http.get(), INTERNET_OPTION_PROXY_USERNAME, wide(options.proxyUserName));
-    setText(http.get(), INTERNET_OPTION_PROXY_PASSWORD, wide(options.proxyPassword));
+  const bool proxyCredentials = viaProxy && !options.proxyUserName.empty();
+  Handle http = openRequest(connection.get(), target, request, options, proxyCredentials);
+  // WinINet answers an authenticating proxy's challenge only inside
+  // HttpSendRequest (Wine's never in the HttpSendRequestEx sequence), so a
+  // body for such a proxy goes whole; any other large body goes in pieces.
+  if (request.body.size() <= kMaxPiece || proxyCredentials) {
+    sendWhole(http.get(), request.body);
+  } else {
+    sendInPieces(http.get(), request.body);
   }
 
-  const std::wstring headers =
-      wide("SOAPAction: \"" + request.soapAction + "\"\r\nContent-Type: " + request.contentType + "\r\n");
-  if (!HttpAddRequestHeadersW(http.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
-                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
-    throwLastError();
-
-  send(http.get(), request.body);
-
   soap::HttpResponse response;
-  DWORD status = 0, size = sizeof status;
-  if (!HttpQueryInfoW(http.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
-    throwLastError();
-  response.status = static_cast<int>(status);
+  response.status = static_cast<int>(statusOf(http.get()));
   response.statusText = narrow(queryText(http.get(), HTTP_QUERY_STATUS_TEXT));
   response.contentType = narrow(queryText(http.get(), HTTP_QUERY_CONTENT_TYPE));
   response.body = readBody(http.get());

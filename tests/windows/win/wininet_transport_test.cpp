@@ -162,9 +162,11 @@ TEST_F(WinInetTransportTest, UntrustedCertificateFailsWithTheSystemsText) {
   EXPECT_TRUE(standin::requests().empty());
 }
 
-TEST_F(WinInetTransportTest, NoListenerFailsWithTheSystemsText) {
+TEST_F(WinInetTransportTest, NoListenerOrNoHttpUrlFailsWithAText) {
   EXPECT_EQ(transportFailure(plainPost("https://fwshomo.afip.gov.ar:9/wslsp/LspService")),
             systemErrorText(ERROR_INTERNET_CANNOT_CONNECT));
+  EXPECT_EQ(transportFailure(plainPost("ftp://fwshomo.afip.gov.ar/wslsp")), "URL no soportada: ftp://fwshomo.afip.gov.ar/wslsp");
+  EXPECT_EQ(transportFailure(plainPost("no es una URL")), systemErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
 }
 
 TEST_F(WinInetTransportTest, SlowServerFailsAfterTheReceiveTimeout) {
@@ -223,6 +225,18 @@ TEST_F(ProxyTest, LoginGoesThroughTheProxyWithCredentialsForItOnly) {
   EXPECT_FALSE(seen[0].has("Proxy-Authorization"));
   EXPECT_FALSE(seen[0].has("Authorization"));
   EXPECT_NE(proxyLog().find("CONNECT wsaahomo.afip.gov.ar:443", logBefore), std::string::npos) << proxyLog();
+}
+
+TEST_F(ProxyTest, LargeBodiesGoThroughTheProxyUnchanged) {
+  standin::script(R"({"contentType": "text/xml;charset=utf-8", "body": "<ok/>"})");
+  HttpRequest request = login("https://serviciosjava.afip.gob.ar/wslsp/LspService");
+  request.body.assign(100000, 'p');
+  const HttpResponse response = transport.post(request, viaProxy(standin::env("CORVEL_PROXY_PASSWORD")));
+  EXPECT_EQ(response.status, 200);
+  const auto seen = standin::requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].body == request.body);
+  EXPECT_FALSE(seen[0].has("Proxy-Authorization"));
 }
 
 TEST_F(ProxyTest, WrongProxyPasswordNeverReachesTheServerNorTheErrorText) {
