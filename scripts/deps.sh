@@ -3,10 +3,10 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 libwine
-  python3 python3-zeep libxml2-utils openssl iproute2 tinyproxy
+  python3 python3-zeep libxml2-utils openssl iproute2 tinyproxy locales
 )
 
 missing=()

@@ -10,6 +10,22 @@ std::string codePointName(char32_t c) {
   return buffer;
 }
 
+std::string quoted(std::string_view text) {
+  constexpr size_t kShown = 60;
+  size_t cut = text.size();
+  if (cut > kShown) {
+    cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string s;
+  s.reserve(cut + 5);
+  s += '"';
+  s += text.substr(0, cut);
+  if (cut < text.size()) s += "...";
+  s += '"';
+  return s;
+}
+
 ParseError errorAt(std::string_view text, size_t offset, std::string_view what, bool withoutRoot) {
   if (offset > text.size()) offset = text.size();
   size_t line = 1;

@@ -39,7 +39,9 @@ constexpr bool isNameChar(char32_t c) {
 }
 
 // The white space of the grammar (S).
-constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Decodes the code point at text[i] of text already known to be valid UTF-8, and
 // advances i past it.
@@ -74,6 +76,10 @@ inline void appendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+
+// A name or value as messages show it: in double quotes, cut (at a character
+// boundary) when absurdly long. `text` must be valid UTF-8.
+std::string quoted(std::string_view text);
 
 // "U+0001": how messages name a code point.
 std::string codePointName(char32_t c);

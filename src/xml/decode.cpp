@@ -1,5 +1,6 @@
 #include "xml/decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -41,8 +42,8 @@ Encoding encodingNamed(std::string_view name) {
 }
 
 struct Declaration {
-  size_t end = 0;              // 0: the document has no XML declaration
-  std::string_view encoding;   // "" when none is declared
+  size_t end = 0;             // 0: the document has no XML declaration
+  std::string_view encoding;  // "" when none is declared
   size_t encodingAt = 0;
 };
 
@@ -111,8 +112,15 @@ Declaration readDeclaration(std::string_view t) {
   };
 
   bool more = next();
-  if (!more || p.name != "version") fail(more ? p.at : i, "the XML declaration must start with the version");
-  if (!isVersionNum(p.value)) fail(p.valueAt, "unsupported XML version \"" + std::string(p.value) + "\"");
+  if (!more || p.name != "version")
+    fail(more ? p.at : i, "the XML declaration must start with the version");
+  if (!isVersionNum(p.value)) {
+    // Only a value of plain characters is worth showing: the bytes are not decoded yet.
+    const bool plain =
+        std::all_of(p.value.begin(), p.value.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    fail(p.valueAt, plain ? "unsupported XML version " + quoted(p.value)
+                          : std::string("unsupported XML version"));
+  }
   more = next();
   if (more && p.name == "encoding") {
     if (!isEncName(p.value)) fail(p.valueAt, "malformed encoding name in the XML declaration");
@@ -121,10 +129,11 @@ Declaration readDeclaration(std::string_view t) {
     more = next();
   }
   if (more && p.name == "standalone") {
-    if (p.value != "yes" && p.value != "no") fail(p.valueAt, "standalone must be \"yes\" or \"no\"");
+    if (p.value != "yes" && p.value != "no")
+      fail(p.valueAt, "standalone must be \"yes\" or \"no\"");
     more = next();
   }
-  if (more) fail(p.at, "unexpected \"" + std::string(p.name) + "\" in the XML declaration");
+  if (more) fail(p.at, "unexpected " + quoted(p.name) + " in the XML declaration");
   d.end = i;
   return d;
 }
@@ -186,7 +195,8 @@ void checkUtf8(const std::string& s) {
     if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       throw errorAt(s, i, "invalid UTF-8 byte sequence");
     }
-    if (!isXmlChar(c)) throw errorAt(s, i, "character " + codePointName(c) + " is not allowed in XML");
+    if (!isXmlChar(c))
+      throw errorAt(s, i, "character " + codePointName(c) + " is not allowed in XML");
     i += len;
   }
 }
@@ -217,10 +227,10 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 std::string decodeSingleByte(std::string_view bytes, Encoding encoding) {
   std::string out;
@@ -248,7 +258,9 @@ DecodedText decodeDocument(std::string_view bytes) {
     throw errorAt({}, 0,
                   "the document is larger than " + std::to_string(kMaxDocumentBytes) + " bytes");
   }
-  const auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+  const auto starts = [&](std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+  };
   DecodedText result;
 
   // UTF-16, told by its byte order mark or by a declaration's first characters.
@@ -267,14 +279,14 @@ DecodedText decodeDocument(std::string_view bytes) {
     result.utf8 = decodeUtf16(bytes.substr(bom ? 2 : 0), utf16 == Encoding::Utf16Be);
     const Declaration d = readDeclaration(result.utf8);
     const Encoding declared = d.encoding.empty() ? Encoding::Unknown : encodingNamed(d.encoding);
-    const bool consistent = declared == utf16 || (declared == Encoding::Utf16 && bom) ||
-                            (d.encoding.empty() && bom);
+    const bool consistent =
+        declared == utf16 || (declared == Encoding::Utf16 && bom) || (d.encoding.empty() && bom);
     if (!consistent) {
       throw errorAt(result.utf8, d.end ? d.encodingAt : 0,
                     d.encoding.empty()
                         ? std::string("UTF-16 without a byte order mark must declare its encoding")
-                        : "the declared encoding \"" + std::string(d.encoding) +
-                              "\" does not match the document's UTF-16 bytes");
+                        : "the declared encoding " + quoted(d.encoding) +
+                              " does not match the document's UTF-16 bytes");
     }
     result.contentStart = d.end;
     return result;
@@ -288,13 +300,13 @@ DecodedText decodeDocument(std::string_view bytes) {
   if (!d.encoding.empty()) {
     encoding = encodingNamed(d.encoding);
     if (encoding == Encoding::Unknown) {
-      throw errorAt(rest, d.encodingAt, "unsupported encoding \"" + std::string(d.encoding) + "\"");
+      throw errorAt(rest, d.encodingAt, "unsupported encoding " + quoted(d.encoding));
     }
     if (encoding == Encoding::Utf16 || encoding == Encoding::Utf16Le ||
         encoding == Encoding::Utf16Be || (utf8Bom && encoding != Encoding::Utf8)) {
-      throw errorAt(rest, d.encodingAt,
-                    "the declared encoding \"" + std::string(d.encoding) +
-                        "\" does not match the document's bytes");
+      throw errorAt(
+          rest, d.encodingAt,
+          "the declared encoding " + quoted(d.encoding) + " does not match the document's bytes");
     }
   }
   if (encoding == Encoding::Utf8) {

@@ -9,8 +9,8 @@
 namespace corvel::xml::detail {
 
 struct DecodedText {
-  std::string utf8;        // the document without its byte order mark; every character a Char
-  size_t contentStart = 0; // offset just past the XML declaration, 0 when there is none
+  std::string utf8;         // the document without its byte order mark; every character a Char
+  size_t contentStart = 0;  // offset just past the XML declaration, 0 when there is none
 };
 
 // Decodes and checks a whole document; throws ParseError for an unsupported or

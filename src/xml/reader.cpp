@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 
 #include "xml/chars.h"
@@ -22,29 +23,16 @@ constexpr Table table(std::string_view bytes) {
 constexpr Table kTextStops = table("<&\r]");
 constexpr Table kValueStops = table("<&\r\n\t\"'");
 
-constexpr Table kAsciiNameStart = table(
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:");
-constexpr Table kAsciiName = table(
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:-.0123456789");
+constexpr Table kAsciiNameStart = table("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:");
+constexpr Table kAsciiName =
+    table("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:-.0123456789");
 
 constexpr size_t kNpos = std::string_view::npos;
 
-// A name as messages show it: quoted, and cut when absurdly long.
-std::string quoted(std::string_view name) {
-  constexpr size_t kShown = 60;
-  std::string s = "\"";
-  s.append(name.substr(0, kShown));
-  if (name.size() > kShown) s += "...";
-  return s + "\"";
-}
-
 // A tag as messages show it: <name> or </name>.
 std::string tag(std::string_view name, bool end = false) {
-  constexpr size_t kShown = 60;
-  std::string s = end ? "</" : "<";
-  s.append(name.substr(0, kShown));
-  if (name.size() > kShown) s += "...";
-  return s + ">";
+  const std::string q = quoted(name);
+  return (end ? "</" : "<") + q.substr(1, q.size() - 2) + ">";
 }
 
 // Appends text with its line ends normalised to LF.
@@ -103,7 +91,7 @@ class Reader {
     std::string_view first, second;
     size_t at;
     bool operator<(const NameAt& o) const {
-      return first != o.first ? first < o.first : second != o.second ? second < o.second : at < o.at;
+      return std::tie(first, second, at) < std::tie(o.first, o.second, o.at);
     }
   };
 
@@ -263,14 +251,15 @@ class Reader {
     for (const auto& [known, c] : kPredefined) {
       if (entity == known) return out.push_back(c);
     }
-    fail(at, "undefined entity " + quoted("&" + std::string(entity) + ";"));
+    fail(at, "undefined entity " + quoted(t_.substr(at, i_ - at)));
   }
 
   void comment() {
     const size_t at = i_;
     const size_t dashes = t_.find("--", i_ + 4);
     if (dashes == kNpos) fail(at, "unterminated comment");
-    if (dashes + 2 >= n_ || t_[dashes + 2] != '>') fail(dashes, "\"--\" is not allowed inside a comment");
+    if (dashes + 2 >= n_ || t_[dashes + 2] != '>')
+      fail(dashes, "\"--\" is not allowed inside a comment");
     i_ = dashes + 3;
   }
 
@@ -279,17 +268,20 @@ class Reader {
     i_ += 2;
     const std::string_view target = name();
     if (target.empty()) fail(i_, "expected a processing instruction target");
-    if (target == "xml") fail(at, "the XML declaration is only allowed at the start of the document");
+    if (target == "xml")
+      fail(at, "the XML declaration is only allowed at the start of the document");
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
         (target[2] | 0x20) == 'l') {
       fail(at, "the processing instruction target " + quoted(target) + " is reserved");
     }
-    if (target.find(':') != kNpos) fail(at, "a processing instruction target must not contain \":\"");
+    if (target.find(':') != kNpos)
+      fail(at, "a processing instruction target must not contain \":\"");
     if (startsWith("?>")) {
       i_ += 2;
       return;
     }
-    if (i_ >= n_ || !isSpace(t_[i_])) fail(i_, "expected white space after the processing instruction target");
+    if (i_ >= n_ || !isSpace(t_[i_]))
+      fail(i_, "expected white space after the processing instruction target");
     const size_t close = t_.find("?>", i_);
     if (close == kNpos) fail(at, "unterminated processing instruction");
     i_ = close + 2;
@@ -382,7 +374,8 @@ class Reader {
         empty = true;
         break;
       }
-      if (i_ == before) fail(i_, "expected white space, \">\" or \"/>\" in the start tag " + tag(qname));
+      if (i_ == before)
+        fail(i_, "expected white space, \">\" or \"/>\" in the start tag " + tag(qname));
       RawAttribute& a = nextRaw();
       a.at = i_;
       a.qname = name();
@@ -405,11 +398,14 @@ class Reader {
     const std::string& uri = a.value;
     if (prefix == "xmlns") fail(a.at, "the prefix \"xmlns\" must not be declared");
     if ((prefix == "xml") != (uri == kXmlNamespace)) {
-      fail(a.at, prefix == "xml" ? "the prefix \"xml\" must not be bound to another namespace"
-                                 : "only the prefix \"xml\" may be bound to " + std::string(kXmlNamespace));
+      fail(a.at, prefix == "xml"
+                     ? "the prefix \"xml\" must not be bound to another namespace"
+                     : "only the prefix \"xml\" may be bound to " + std::string(kXmlNamespace));
     }
-    if (uri == kXmlnsNamespace) fail(a.at, "the namespace " + std::string(kXmlnsNamespace) + " must not be declared");
-    if (!isDefault && uri.empty()) fail(a.at, "the prefix " + quoted(prefix) + " must not be undeclared");
+    if (uri == kXmlnsNamespace)
+      fail(a.at, "the namespace " + std::string(kXmlnsNamespace) + " must not be declared");
+    if (!isDefault && uri.empty())
+      fail(a.at, "the prefix " + quoted(prefix) + " must not be undeclared");
     declare(prefix, uri);
   }
 
@@ -479,7 +475,8 @@ class Reader {
     const std::string_view qname = name();
     if (qname.empty()) fail(i_, "expected an element name after \"</\"");
     skipSpace();
-    if (i_ >= n_ || t_[i_] != '>') fail(i_, "expected \">\" to close the end tag " + tag(qname, true));
+    if (i_ >= n_ || t_[i_] != '>')
+      fail(i_, "expected \">\" to close the end tag " + tag(qname, true));
     ++i_;
     if (stack_.empty()) fail(at, "end tag " + tag(qname, true) + " has no matching start tag");
     const Frame& f = stack_.back();

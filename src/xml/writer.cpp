@@ -70,7 +70,8 @@ void check(std::string_view utf8, std::string_view member) {
     if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       refuse(member, "invalid UTF-8", position);
     }
-    if (!isXmlChar(c)) refuse(member, "character " + codePointName(c) + ", which XML does not allow,", position);
+    if (!isXmlChar(c))
+      refuse(member, "character " + codePointName(c) + ", which XML does not allow,", position);
     i += len;
   }
 }
@@ -90,7 +91,9 @@ void appendEscaped(std::string& out, std::string_view utf8, bool inAttribute) {
   out.append(utf8.data() + from, utf8.size() - from);
 }
 
-void Writer::declaration() { out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; }
+void Writer::declaration() {
+  out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+}
 
 void Writer::start(std::string_view qname) {
   closeStartTag();
@@ -122,7 +125,6 @@ void Writer::text(std::string_view utf8, std::string_view member) {
 void Writer::text(std::u16string_view utf16, std::string_view member) {
   if (utf16.empty()) return;
   closeStartTag();
-  out_.reserve(out_.size() + utf16.size() + utf16.size() / 2);
   for (size_t i = 0; i < utf16.size(); ++i) {
     char32_t c = utf16[i];
     if (c < 0x80) {
@@ -137,7 +139,8 @@ void Writer::text(std::u16string_view utf16, std::string_view member) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       refuse(member, "lone surrogate " + codePointName(c), i + 1);
     }
-    if (!isXmlChar(c)) refuse(member, "character " + codePointName(c) + ", which XML does not allow,", i + 1);
+    if (!isXmlChar(c))
+      refuse(member, "character " + codePointName(c) + ", which XML does not allow,", i + 1);
     appendUtf8(out_, c);
   }
 }

@@ -104,7 +104,8 @@ class Writer {
   void declaration();
   // Opens an element with this qualified name (written as given).
   void start(std::string_view qname);
-  // Adds an attribute to the element just opened; value is UTF-8.
+  // Adds an attribute to the element just opened; value is UTF-8, refused like
+  // text() with the attribute's name in the error. WriteError once content followed.
   void attribute(std::string_view qname, std::string_view value);
   // Writes UTF-8 character data, escaped. `member` names the value in the error
   // raised for a character XML cannot carry.
@@ -112,7 +113,8 @@ class Writer {
   // Writes UTF-16 character data, transcoded and escaped; a lone surrogate, a
   // C0 control other than TAB, LF, CR, or U+FFFE/U+FFFF raises WriteError naming `member`.
   void text(std::u16string_view utf16, std::string_view member);
-  // Closes the innermost open element (as <a/> when it got no content).
+  // Closes the innermost open element (as <a/> when it got no content);
+  // WriteError when none is open.
   void end();
   // Number of elements still open.
   size_t depth() const noexcept { return open_.size(); }

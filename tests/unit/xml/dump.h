@@ -24,7 +24,8 @@ inline std::string visible(const std::string& s) {
   return out;
 }
 
-inline std::string name(const std::string& ns, const std::string& prefix, const std::string& local) {
+inline std::string name(const std::string& ns, const std::string& prefix,
+                        const std::string& local) {
   std::string s = ns.empty() ? "" : "{" + ns + "}";
   if (!prefix.empty()) s += prefix + ":";
   return s + local;

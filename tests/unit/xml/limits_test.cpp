@@ -53,8 +53,8 @@ TEST(XmlLimits, SizeOverTheLimitIsRefused) {
     parse(doc);
     FAIL() << "parsed";
   } catch (const ParseError& e) {
-    EXPECT_EQ(e.what(), "XML error: the document is larger than " + std::to_string(kMaxDocumentBytes) +
-                            " bytes (line 1, column 1)");
+    EXPECT_EQ(e.what(), "XML error: the document is larger than " +
+                            std::to_string(kMaxDocumentBytes) + " bytes (line 1, column 1)");
   }
 }
 
@@ -67,10 +67,15 @@ TEST(XmlLimits, ReadingStaysLinear) {
   } const cases[] = {
       {"a reply with a 7 MB base64 node",
        [] {
-         std::string pdf = repeat("JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFIvRmlsdGVyIC9GbGF0ZUR\r\n", 100000);
-         return "<?xml version='1.0' encoding='UTF-8'?><S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         std::string pdf = repeat(
+             "JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFIvRmlsdGVyIC9GbGF0ZUR\r\n", 100000);
+         return "<?xml version='1.0' encoding='UTF-8'?><S:Envelope "
+                "xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                 "<S:Body><ns2:R xmlns:ns2=\"http://serviciosjava.afip.gob.ar/wslsp/\"><respuesta>" +
-                repeat("<item><cantidad>1</cantidad><descripcion>Novillo &amp; vaca</descripcion></item>", 30000) +
+                repeat(
+                    "<item><cantidad>1</cantidad><descripcion>Novillo &amp; "
+                    "vaca</descripcion></item>",
+                    30000) +
                 "<pdf>" + pdf + "</pdf></respuesta></ns2:R></S:Body></S:Envelope>";
        }},
       {"many siblings", [] { return "<r>" + repeat("<a x=\"1\">t</a>", 300000) + "</r>"; }},
@@ -89,16 +94,22 @@ TEST(XmlLimits, ReadingStaysLinear) {
       {"many namespaces in scope",
        [] {
          std::string s = "<r";
-         for (int i = 0; i < 50000; ++i) s += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+         for (int i = 0; i < 50000; ++i)
+           s += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
          s += ">";
          for (int i = 0; i < 50000; ++i) s += "<p" + std::to_string(i) + ":a/>";
          return s + "</r>";
        }},
-      {"many references", [] { return "<r a=\"" + repeat("&amp;", 500000) + "\">" + repeat("&lt;&#65;", 500000) + "</r>"; }},
+      {"many references",
+       [] {
+         return "<r a=\"" + repeat("&amp;", 500000) + "\">" + repeat("&lt;&#65;", 500000) + "</r>";
+       }},
       {"many line ends", [] { return "<r>" + repeat("x\r\n", 2000000) + "</r>"; }},
-      {"long comment of single dashes", [] { return "<r><!--" + repeat("- ", 2000000) + "--></r>"; }},
+      {"long comment of single dashes",
+       [] { return "<r><!--" + repeat("- ", 2000000) + "--></r>"; }},
       {"many CDATA sections", [] { return "<r>" + repeat("<![CDATA[x]]>", 500000) + "</r>"; }},
-      {"deep nesting, many times", [] { return "<r>" + repeat(nested(kMaxDepth - 1), 2000) + "</r>"; }},
+      {"deep nesting, many times",
+       [] { return "<r>" + repeat(nested(kMaxDepth - 1), 2000) + "</r>"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "dump.h"
 #include "xml/xml.h"
 
@@ -23,7 +26,8 @@ const Parsed kWellFormed[] = {
      "<!--c--><?pi data?><a><!-- x -->t<?p?>u</a><!--e--><?q ?>", "a \"tu\""},
     {"reserved-looking but allowed target", "<?xml-stylesheet href='s'?><a/>", "a"},
     {"predefined and character references",
-     "<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F600;&#233;</a>", "a \"<>&'\"AB\xF0\x9F\x98\x80\xC3\xA9\""},
+     "<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F600;&#233;</a>",
+     "a \"<>&'\"AB\xF0\x9F\x98\x80\xC3\xA9\""},
     {"CDATA kept as it stands", "<a>x<![CDATA[ <b>&amp; ]] ]]>y</a>", "a \"x <b>&amp; ]] y\""},
     {"line ends normalised, a referenced CR kept", "<a>1\r\n2\r3\n4&#13;<![CDATA[\r\n]]></a>",
      "a \"1\\n2\\n3\\n4\\r\\n\""},
@@ -32,7 +36,8 @@ const Parsed kWellFormed[] = {
     {"attribute value normalisation",
      "<a x=\"&#9; a\tb\r\nc&#10;d\re\" y='\"q\"' z=\"&lt;&quot;'\"/>",
      "a @x=\"\\t a b c\\nd e\" @y=\"\"q\"\" @z=\"<\"'\""},
-    {"white space around names and values", "<a  x = \"1\"\n\ty='2'  ></a  >", "a @x=\"1\" @y=\"2\""},
+    {"white space around names and values", "<a  x = \"1\"\n\ty='2'  ></a  >",
+     "a @x=\"1\" @y=\"2\""},
     {"names beyond ASCII", "<\xC3\xB1\x61nd\xC3\xBA a\xC3\xB1o=\"1\" a.b-c_1=\"2\"/>",
      "\xC3\xB1\x61nd\xC3\xBA @a\xC3\xB1o=\"1\" @a.b-c_1=\"2\""},
     {"default namespace, prefixes, undeclaring and redeclaring",
@@ -44,16 +49,20 @@ const Parsed kWellFormed[] = {
     {"the xml prefix may be declared to its own namespace",
      "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xml:space=\"preserve\"/>",
      "a @{http://www.w3.org/XML/1998/namespace}xml:space=\"preserve\""},
-    {"one local name in two namespaces", "<a xmlns:p=\"u\" xmlns:q=\"v\" p:x=\"1\" q:x=\"2\" x=\"3\"/>",
+    {"one local name in two namespaces",
+     "<a xmlns:p=\"u\" xmlns:q=\"v\" p:x=\"1\" q:x=\"2\" x=\"3\"/>",
      "a @{u}p:x=\"1\" @{v}q:x=\"2\" @x=\"3\""},
     {"a prefix in scope only inside its element", "<a><p:b xmlns:p=\"u\"/><p:b xmlns:p=\"v\"/></a>",
      "a ({u}p:b, {v}p:b)"},
     {"SOAP reply as the agency sends it",
-     "<?xml version='1.0' encoding='UTF-8'?><S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-     "<S:Body><ns2:ConsultarUltimoNroComprobantePorPtoVtaResp xmlns:ns2=\"http://serviciosjava.afip.gob.ar/wslsp/\">"
+     "<?xml version='1.0' encoding='UTF-8'?><S:Envelope "
+     "xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+     "<S:Body><ns2:ConsultarUltimoNroComprobantePorPtoVtaResp "
+     "xmlns:ns2=\"http://serviciosjava.afip.gob.ar/wslsp/\">"
      "<respuesta><nroComprobante>0</nroComprobante></respuesta>"
      "</ns2:ConsultarUltimoNroComprobantePorPtoVtaResp></S:Body></S:Envelope>",
-     "{http://schemas.xmlsoap.org/soap/envelope/}S:Envelope ({http://schemas.xmlsoap.org/soap/envelope/}S:Body "
+     "{http://schemas.xmlsoap.org/soap/envelope/}S:Envelope "
+     "({http://schemas.xmlsoap.org/soap/envelope/}S:Body "
      "({http://serviciosjava.afip.gob.ar/wslsp/}ns2:ConsultarUltimoNroComprobantePorPtoVtaResp "
      "(respuesta (nroComprobante \"0\"))))"},
 };
@@ -108,6 +117,34 @@ TEST(XmlReader, SourceStaysValidWhenTheDocumentMoves) {
   EXPECT_LT(b.source.data(), assigned.utf8().data() + assigned.utf8().size());
 }
 
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST(XmlReader, ReadsTheAgencysServiceDescriptions) {
+  const struct {
+    const char* file;
+    std::string_view root, targetNamespace;
+  } cases[] = {
+      {"wslsp-LspService-homologacion.wsdl", "definitions", "http://serviciosjava.afip.gob.ar/wslsp/"},
+      {"wslsp-LspService.xsd", "schema", "http://serviciosjava.afip.gob.ar/wslsp/"},
+      {"wsaa-LoginCms-homologacion.wsdl", "definitions", "https://wsaahomo.afip.gov.ar/ws/services/LoginCms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = readFile(std::string(CORVEL_REFERENCE_DIR) + "/" + c.file);
+    ASSERT_FALSE(bytes.empty());
+    const Document doc = parse(bytes);
+    EXPECT_EQ(doc.root()->localName, c.root);
+    const std::string* tns = doc.root()->attribute("", "targetNamespace");
+    ASSERT_NE(tns, nullptr);
+    EXPECT_EQ(*tns, c.targetNamespace);
+  }
+}
+
 struct Refused {
   const char* what;
   std::string_view input;
@@ -122,46 +159,63 @@ const Refused kRefused[] = {
      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
      "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]><lolz>&lol2;</lolz>",
      "DOCTYPE declarations are not allowed", 1, 22},
-    {"entity declaration", "<a>\n<!ENTITY x \"y\"></a>", "entity declarations are not allowed", 2, 1},
-    {"other markup declaration", "<a><!ELEMENT a ANY></a>", "markup declarations are not allowed", 1, 4},
+    {"entity declaration", "<a>\n<!ENTITY x \"y\"></a>", "entity declarations are not allowed", 2,
+     1},
+    {"other markup declaration", "<a><!ELEMENT a ANY></a>", "markup declarations are not allowed",
+     1, 4},
     {"unknown <! markup", "<a><!foo></a>", "malformed markup after \"<!\"", 1, 4},
     {"undefined entity", "<a>&nbsp;</a>", "undefined entity \"&nbsp;\"", 1, 4},
-    {"bare ampersand", "<a>fish & chips</a>", "\"&\" must start an entity or character reference", 1, 9},
-    {"unterminated reference", "<a>&amp</a>", "\"&\" must start an entity or character reference", 1, 4},
+    {"bare ampersand", "<a>fish & chips</a>", "\"&\" must start an entity or character reference",
+     1, 9},
+    {"unterminated reference", "<a>&amp</a>", "\"&\" must start an entity or character reference",
+     1, 4},
     {"empty character reference", "<a>&#x;</a>", "malformed character reference", 1, 4},
     {"upper-case X in a hex reference", "<a>&#X41;</a>", "malformed character reference", 1, 4},
-    {"reference to NUL", "<a>&#0;</a>", "character reference to U+0000, which XML does not allow", 1, 4},
-    {"reference to U+FFFE", "<a x=\"&#xFFFE;\"/>", "character reference to U+FFFE, which XML does not allow", 1, 7},
-    {"reference to a surrogate", "<a>&#55296;</a>", "character reference to U+D800, which XML does not allow", 1, 4},
+    {"reference to NUL", "<a>&#0;</a>", "character reference to U+0000, which XML does not allow",
+     1, 4},
+    {"reference to U+FFFE", "<a x=\"&#xFFFE;\"/>",
+     "character reference to U+FFFE, which XML does not allow", 1, 7},
+    {"reference to a surrogate", "<a>&#55296;</a>",
+     "character reference to U+D800, which XML does not allow", 1, 4},
     {"reference out of range", "<a>&#x110000;</a>", "character reference out of range", 1, 4},
     {"huge reference", "<a>&#99999999999999999999;</a>", "character reference out of range", 1, 4},
     {"raw control character", "<a>\x01</a>", "character U+0001 is not allowed in XML", 1, 4},
     {"raw U+FFFF", "<a>x\xEF\xBF\xBF</a>", "character U+FFFF is not allowed in XML", 1, 5},
     {"column counts characters", "<a>\xC3\xB1\xC3\xA9&x;</a>", "undefined entity \"&x;\"", 1, 6},
-    {"lines counted across LF, CR LF and CR", "<a>\n<b>\r\n\r</c>", "end tag </c> does not match start tag <b>", 4, 1},
+    {"lines counted across LF, CR LF and CR", "<a>\n<b>\r\n\r</c>",
+     "end tag </c> does not match start tag <b>", 4, 1},
     {"mismatched tags", "<a><b></a></b>", "end tag </a> does not match start tag <b>", 1, 7},
     {"end tag without start tag", "<a/></a>", "end tag </a> has no matching start tag", 1, 5},
     {"unclosed element", "<a><b></b>", "the document ends inside element <a>", 1, 11},
     {"two roots", "<a/>\n<b/>", "only one root element is allowed", 2, 1},
     {"text before the root", "x<a/>", "text is not allowed outside the root element", 1, 1},
     {"text after the root", "<a/>\n  x", "text is not allowed outside the root element", 2, 3},
-    {"reference outside the root", "<a/>&amp;", "text is not allowed outside the root element", 1, 5},
-    {"CDATA outside the root", "<![CDATA[x]]><a/>", "a CDATA section is not allowed outside the root element", 1, 1},
+    {"reference outside the root", "<a/>&amp;", "text is not allowed outside the root element", 1,
+     5},
+    {"CDATA outside the root", "<![CDATA[x]]><a/>",
+     "a CDATA section is not allowed outside the root element", 1, 1},
     {"]]> in text", "<a>x]]>y</a>", "\"]]>\" is not allowed in character data", 1, 5},
     {"-- in a comment", "<a><!-- a -- b --></a>", "\"--\" is not allowed inside a comment", 1, 11},
     {"comment ending in -", "<a><!-- a ---></a>", "\"--\" is not allowed inside a comment", 1, 11},
     {"unterminated comment", "<a><!-- x", "unterminated comment", 1, 4},
     {"unterminated CDATA", "<a><![CDATA[x", "unterminated CDATA section", 1, 4},
-    {"unterminated processing instruction", "<a><?p x", "unterminated processing instruction", 1, 4},
-    {"processing instruction without target", "<a><? x?></a>", "expected a processing instruction target", 1, 6},
-    {"reserved target", "<a><?XmL x?></a>", "the processing instruction target \"XmL\" is reserved", 1, 4},
-    {"colon in a target", "<a><?p:q x?></a>", "a processing instruction target must not contain \":\"", 1, 4},
+    {"unterminated processing instruction", "<a><?p x", "unterminated processing instruction", 1,
+     4},
+    {"processing instruction without target", "<a><? x?></a>",
+     "expected a processing instruction target", 1, 6},
+    {"reserved target", "<a><?XmL x?></a>", "the processing instruction target \"XmL\" is reserved",
+     1, 4},
+    {"colon in a target", "<a><?p:q x?></a>",
+     "a processing instruction target must not contain \":\"", 1, 4},
     {"declaration not at the start", " <?xml version=\"1.0\"?><a/>",
      "the XML declaration is only allowed at the start of the document", 1, 2},
     {"declaration without version", "<?xml encoding=\"UTF-8\"?><a/>",
      "the XML declaration must start with the version", 1, 7},
     {"unknown version", "<?xml version=\"2.0\"?><a/>", "unsupported XML version \"2.0\"", 1, 16},
-    {"pseudo-attributes out of order", "<?xml version=\"1.0\" standalone=\"no\" encoding=\"UTF-8\"?><a/>",
+    {"version holding control characters", "<?xml version=\"1.\x01\"?><a/>",
+     "unsupported XML version", 1, 16},
+    {"pseudo-attributes out of order",
+     "<?xml version=\"1.0\" standalone=\"no\" encoding=\"UTF-8\"?><a/>",
      "unexpected \"encoding\" in the XML declaration", 1, 37},
     {"bad standalone", "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
      "standalone must be \"yes\" or \"no\"", 1, 33},
@@ -173,24 +227,31 @@ const Refused kRefused[] = {
     {"empty local part", "<a:/>", "malformed qualified name \"a:\"", 1, 2},
     {"empty prefix", "<:a/>", "malformed qualified name \":a\"", 1, 2},
     {"two colons", "<a:b:c xmlns:a=\"u\"/>", "malformed qualified name \"a:b:c\"", 1, 2},
-    {"local part starting with a digit", "<a x:1=\"v\" xmlns:x=\"u\"/>", "malformed qualified name \"x:1\"", 1, 4},
+    {"local part starting with a digit", "<a x:1=\"v\" xmlns:x=\"u\"/>",
+     "malformed qualified name \"x:1\"", 1, 4},
     {"unbound element prefix", "<a>\n <p:b/></a>", "unbound namespace prefix \"p\"", 2, 3},
     {"unbound attribute prefix", "<a p:x=\"1\"/>", "unbound namespace prefix \"p\"", 1, 4},
-    {"prefix out of scope", "<a><b xmlns:p=\"u\"/><p:c/></a>", "unbound namespace prefix \"p\"", 1, 21},
+    {"prefix out of scope", "<a><b xmlns:p=\"u\"/><p:c/></a>", "unbound namespace prefix \"p\"", 1,
+     21},
     {"undeclared prefix", "<p:a xmlns:p=\"\"/>", "the prefix \"p\" must not be undeclared", 1, 6},
-    {"declaring xmlns", "<a xmlns:xmlns=\"u\"/>", "the prefix \"xmlns\" must not be declared", 1, 4},
-    {"binding xml elsewhere", "<a xmlns:xml=\"u\"/>", "the prefix \"xml\" must not be bound to another namespace", 1, 4},
+    {"declaring xmlns", "<a xmlns:xmlns=\"u\"/>", "the prefix \"xmlns\" must not be declared", 1,
+     4},
+    {"binding xml elsewhere", "<a xmlns:xml=\"u\"/>",
+     "the prefix \"xml\" must not be bound to another namespace", 1, 4},
     {"binding the xml namespace to another prefix",
      "<a xmlns:x=\"http://www.w3.org/XML/1998/namespace\"/>",
      "only the prefix \"xml\" may be bound to http://www.w3.org/XML/1998/namespace", 1, 4},
     {"declaring the xmlns namespace", "<a xmlns=\"http://www.w3.org/2000/xmlns/\"/>",
      "the namespace http://www.w3.org/2000/xmlns/ must not be declared", 1, 4},
-    {"element with the xmlns prefix", "<xmlns:a/>", "an element name must not have the prefix \"xmlns\"", 1, 2},
+    {"element with the xmlns prefix", "<xmlns:a/>",
+     "an element name must not have the prefix \"xmlns\"", 1, 2},
     {"duplicate attribute", "<a x=\"1\" y=\"2\" x=\"3\"/>", "duplicate attribute \"x\"", 1, 16},
-    {"duplicate declaration", "<a xmlns:p=\"u\" xmlns:p=\"u\"/>", "duplicate attribute \"xmlns:p\"", 1, 16},
+    {"duplicate declaration", "<a xmlns:p=\"u\" xmlns:p=\"u\"/>", "duplicate attribute \"xmlns:p\"",
+     1, 16},
     {"one attribute through two prefixes", "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>",
      "duplicate attribute: two names for \"x\" in namespace \"u\"", 1, 36},
-    {"< in an attribute value", "<a x=\"a<b\"/>", "\"<\" is not allowed in an attribute value", 1, 8},
+    {"< in an attribute value", "<a x=\"a<b\"/>", "\"<\" is not allowed in an attribute value", 1,
+     8},
     {"unquoted attribute value", "<a x=1/>", "expected a quoted value for attribute \"x\"", 1, 6},
     {"attribute without value", "<a x/>", "expected \"=\" after attribute \"x\"", 1, 5},
     {"attributes without space between", "<a x=\"1\"y=\"2\"/>",
@@ -199,8 +260,11 @@ const Refused kRefused[] = {
     {"unterminated start tag", "<a x=\"1\"", "unterminated start tag <a>", 1, 1},
     {"slash not ending the tag", "<a / >", "expected an attribute name in the start tag <a>", 1, 4},
     {"unterminated end tag", "<a></a", "expected \">\" to close the end tag </a>", 1, 7},
-    {"long names are cut in messages", "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>",
-     "the document ends inside element <aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...>", 1, 75},
+    {"long names are cut in messages",
+     "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>",
+     "the document ends inside element "
+     "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...>",
+     1, 75},
 };
 
 TEST(XmlReader, RefusesMalformedAndForbiddenInput) {
@@ -211,7 +275,8 @@ TEST(XmlReader, RefusesMalformedAndForbiddenInput) {
       ADD_FAILURE() << "parsed";
     } catch (const ParseError& e) {
       const std::string expected = "XML error: " + std::string(c.message) + " (line " +
-                                   std::to_string(c.line) + ", column " + std::to_string(c.column) + ")";
+                                   std::to_string(c.line) + ", column " + std::to_string(c.column) +
+                                   ")";
       EXPECT_EQ(e.what(), expected);
       EXPECT_EQ(e.line(), c.line);
       EXPECT_EQ(e.column(), c.column);

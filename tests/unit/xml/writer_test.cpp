@@ -27,10 +27,11 @@ TEST(XmlWriter, WritesNestedElementsAttributesAndText) {
   w.end();
   w.end();
   EXPECT_EQ(w.depth(), 0u);
-  EXPECT_EQ(out,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-            "<R xmlns=\"urn:x\"><auth xmlns=\"\">abc</auth><empty/></R></soap:Body></soap:Envelope>");
+  EXPECT_EQ(
+      out,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<R xmlns=\"urn:x\"><auth xmlns=\"\">abc</auth><empty/></R></soap:Body></soap:Envelope>");
 }
 
 TEST(XmlWriter, EscapesTextAndAttributeValues) {
@@ -134,7 +135,9 @@ TEST(XmlWriter, RefusesBadAttributeValuesAndMisuse) {
     w.attribute("x", "\x02");
     ADD_FAILURE() << "written";
   } catch (const WriteError& e) {
-    EXPECT_EQ(e.what(), std::string("Cannot write \"x\": character U+0002, which XML does not allow, at position 1"));
+    EXPECT_EQ(e.what(),
+              std::string(
+                  "Cannot write \"x\": character U+0002, which XML does not allow, at position 1"));
   }
   w.text("t");
   EXPECT_THROW(w.attribute("y", "1"), WriteError);  // the start tag is already closed
@@ -142,8 +145,13 @@ TEST(XmlWriter, RefusesBadAttributeValuesAndMisuse) {
 
 TEST(XmlWriter, WhatItWritesReadsBackUnchanged) {
   const std::string tricky[] = {
-      "plain", " lead and trail ", "a<b>&c]]>d", "\"quotes\" 'both'", "tab\tlf\ncr\rcrlf\r\n",
-      "\xC3\xB1\x61nd\xC3\xBA \xE2\x82\xAC \xF0\x9F\x98\x80", "&amp; &#65; stays literal",
+      "plain",
+      " lead and trail ",
+      "a<b>&c]]>d",
+      "\"quotes\" 'both'",
+      "tab\tlf\ncr\rcrlf\r\n",
+      "\xC3\xB1\x61nd\xC3\xBA \xE2\x82\xAC \xF0\x9F\x98\x80",
+      "&amp; &#65; stays literal",
   };
   std::string out;
   Writer w(out);

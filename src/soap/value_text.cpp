@@ -1,0 +1,208 @@
+#include "soap/value_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace corvel::soap {
+
+namespace {
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Digits, an optional fraction and an optional exponent, as xsd:double has
+// them (the sign already removed).
+bool isDecimalNumber(std::string_view s) {
+  size_t i = 0, intDigits = 0, fracDigits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++intDigits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++fracDigits;
+  }
+  if (intDigits + fracDigits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == s.size();
+}
+
+template <class F>
+ParseStatus parseFloating(std::string_view text, F& value) {
+  std::string_view s = trimXmlSpace(text);
+  if (equalsNoCase(s, "INF")) return value = INFINITY, ParseStatus::Ok;
+  if (equalsNoCase(s, "-INF")) return value = -INFINITY, ParseStatus::Ok;
+  if (equalsNoCase(s, "NaN")) return value = NAN, ParseStatus::Ok;
+  bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  if (!isDecimalNumber(s)) return ParseStatus::Invalid;
+  F parsed{};
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) return ParseStatus::OutOfRange;
+  if (ec != std::errc() || end != s.data() + s.size()) return ParseStatus::Invalid;
+  value = negative ? -parsed : parsed;
+  return ParseStatus::Ok;
+}
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct Base64Table {
+  int8_t value[256];
+  constexpr Base64Table() : value() {
+    for (int i = 0; i < 256; ++i) value[i] = -1;
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
+    value[static_cast<unsigned char>('=')] = -2;
+    for (char c : {' ', '\t', '\n', '\r'}) value[static_cast<unsigned char>(c)] = -3;
+  }
+};
+constexpr Base64Table kBase64;
+
+}  // namespace
+
+std::string_view trimXmlSpace(std::string_view text) {
+  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void appendInteger(std::string& out, int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void appendFloat(std::string& out, double value) {
+  if (std::isnan(value)) return void(out += "NaN");
+  if (std::isinf(value)) return void(out += value < 0 ? "-INF" : "INF");
+  if (value == 0) return void(out += '0');
+  // d.dddddddddddddde±x: the 15 significant digits, correctly rounded.
+  char buf[40];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  std::string_view sci(buf, end - buf);
+  bool negative = sci[0] == '-';
+  if (negative) sci.remove_prefix(1);
+  size_t e = sci.find('e');
+  char digits[16];
+  size_t n = 0;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits[n++] = c;
+  while (n > 1 && digits[n - 1] == '0') --n;
+  int exponent = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
+
+  if (negative) out += '-';
+  if (exponent < -4 || exponent >= 15) {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits + 1, n - 1);
+    }
+    out += 'E';
+    appendInteger(out, exponent);
+  } else if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits, n);
+  } else {
+    size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (n <= intDigits) {
+      out.append(digits, n);
+      out.append(intDigits - n, '0');
+    } else {
+      out.append(digits, intDigits);
+      out += '.';
+      out.append(digits + intDigits, n - intDigits);
+    }
+  }
+}
+
+ParseStatus parseInteger(std::string_view text, int64_t min, int64_t max, int64_t& value) {
+  std::string_view s = trimXmlSpace(text);
+  if (!s.empty() && s[0] == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s[0] == '-') return ParseStatus::Invalid;
+  }
+  if (s.empty()) return ParseStatus::Invalid;
+  int64_t parsed = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);
+  if (end != s.data() + s.size() && ec == std::errc()) return ParseStatus::Invalid;
+  if (ec == std::errc::result_out_of_range) return ParseStatus::OutOfRange;
+  if (ec != std::errc()) return ParseStatus::Invalid;
+  if (parsed < min || parsed > max) return ParseStatus::OutOfRange;
+  value = parsed;
+  return ParseStatus::Ok;
+}
+
+ParseStatus parseDouble(std::string_view text, double& value) { return parseFloating(text, value); }
+ParseStatus parseSingle(std::string_view text, float& value) { return parseFloating(text, value); }
+
+void appendBase64(std::string& out, std::span<const uint8_t> bytes) {
+  size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* p = out.data() + start;
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t v = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+    *p++ = kBase64Alphabet[v >> 18];
+    *p++ = kBase64Alphabet[(v >> 12) & 63];
+    *p++ = kBase64Alphabet[(v >> 6) & 63];
+    *p++ = kBase64Alphabet[v & 63];
+  }
+  if (size_t rest = bytes.size() - i) {
+    uint32_t v = uint32_t(bytes[i]) << 16 | (rest == 2 ? uint32_t(bytes[i + 1]) << 8 : 0);
+    *p++ = kBase64Alphabet[v >> 18];
+    *p++ = kBase64Alphabet[(v >> 12) & 63];
+    *p++ = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+    *p++ = '=';
+  }
+}
+
+bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
+  out.clear();
+  out.reserve(text.size() / 4 * 3);
+  uint32_t quad = 0;
+  int have = 0, padding = 0;
+  bool done = false;  // the padded last quad was read
+  for (unsigned char c : text) {
+    int v = kBase64.value[c];
+    if (v == -3) continue;
+    if (v == -1) return false;
+    if (v == -2) {
+      // Padding only completes the last quad: "xx==" or "xxx=".
+      if (done || have < 2) return false;
+      if (have + ++padding == 4) {
+        if (padding == 2) out.push_back(static_cast<uint8_t>(quad >> 4));
+        else out.push_back(static_cast<uint8_t>(quad >> 10)), out.push_back(static_cast<uint8_t>(quad >> 2));
+        have = 0;
+        done = true;
+      }
+      continue;
+    }
+    if (padding) return false;  // data after padding
+    quad = quad << 6 | static_cast<uint32_t>(v);
+    if (++have == 4) {
+      out.push_back(static_cast<uint8_t>(quad >> 16));
+      out.push_back(static_cast<uint8_t>(quad >> 8));
+      out.push_back(static_cast<uint8_t>(quad));
+      have = 0;
+      quad = 0;
+    }
+  }
+  return have == 0;
+}
+
+}  // namespace corvel::soap
