@@ -48,7 +48,8 @@ void setDword(HINTERNET h, DWORD option, DWORD value) {
 }
 
 void setText(HINTERNET h, DWORD option, const std::wstring& value) {
-  if (!InternetSetOptionW(h, option, const_cast<wchar_t*>(value.c_str()), static_cast<DWORD>(value.size())))
+  if (!InternetSetOptionW(h, option, const_cast<wchar_t*>(value.c_str()),
+                          static_cast<DWORD>(value.size())))
     throwLastError();
 }
 
@@ -109,7 +110,8 @@ std::string readBody(HINTERNET request) {
 
 DWORD statusOf(HINTERNET request) {
   DWORD status = 0, size = sizeof status;
-  if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+  if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                      nullptr))
     throwLastError();
   return status;
 }
@@ -128,12 +130,14 @@ void sendInPieces(HINTERNET request, const std::string& body) {
       at += written;
     }
     if (HttpEndRequestW(request, nullptr, 0, 0)) return;
-    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt == kMaxSendAttempts) throwLastError();
+    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt == kMaxSendAttempts)
+      throwLastError();
   }
 }
 
 void sendWhole(HINTERNET request, const std::string& body) {
-  if (!HttpSendRequestW(request, nullptr, 0, const_cast<char*>(body.data()), static_cast<DWORD>(body.size())))
+  if (!HttpSendRequestW(request, nullptr, 0, const_cast<char*>(body.data()),
+                        static_cast<DWORD>(body.size())))
     throwLastError();
 }
 
@@ -141,11 +145,12 @@ void sendWhole(HINTERNET request, const std::string& body) {
 // SOAP headers set.
 Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpRequest& request,
                    const soap::TransportOptions& options, bool proxyCredentials) {
-  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
-                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI;
+  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE |
+                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION |
+                INTERNET_FLAG_NO_UI;
   if (target.secure) flags |= INTERNET_FLAG_SECURE;
-  Handle http = check(HttpOpenRequestW(connection, L"POST", target.object.c_str(), nullptr, nullptr, nullptr,
-                                       flags, 0));
+  Handle http = check(HttpOpenRequestW(connection, L"POST", target.object.c_str(), nullptr, nullptr,
+                                       nullptr, flags, 0));
   setDword(http.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
   setDword(http.get(), INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs);
   setDword(http.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
@@ -154,8 +159,8 @@ Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpR
     setText(http.get(), INTERNET_OPTION_PROXY_USERNAME, wide(options.proxyUserName));
     setText(http.get(), INTERNET_OPTION_PROXY_PASSWORD, wide(options.proxyPassword));
   }
-  const std::wstring headers =
-      wide("SOAPAction: \"" + request.soapAction + "\"\r\nContent-Type: " + request.contentType + "\r\n");
+  const std::wstring headers = wide("SOAPAction: \"" + request.soapAction +
+                                    "\"\r\nContent-Type: " + request.contentType + "\r\n");
   if (!HttpAddRequestHeadersW(http.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
     throwLastError();
@@ -175,38 +180,44 @@ std::string systemErrorText(unsigned long code) {
     }
   }
   wchar_t* text = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   HMODULE wininet = nullptr;
   if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST) {
     wininet = GetModuleHandleW(L"wininet.dll");
     if (wininet) flags |= FORMAT_MESSAGE_FROM_HMODULE;
   }
-  const DWORD length = FormatMessageW(flags, wininet, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(flags, wininet, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message(text ? text : L"", length);
   LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
     message.pop_back();
-  if (message.empty()) return (wininet ? "Error de WinINet " : "Error del sistema ") + std::to_string(code);
+  if (message.empty())
+    return (wininet ? "Error de WinINet " : "Error del sistema ") + std::to_string(code);
   return narrow(message);
 }
 
 soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
                                           const soap::TransportOptions& options) {
   const Target target = crack(request.url);
-  if (request.body.size() > MAXDWORD) throw TransportError("Cuerpo de la solicitud demasiado grande");
+  if (request.body.size() > MAXDWORD)
+    throw TransportError("Cuerpo de la solicitud demasiado grande");
   const bool viaProxy = !options.proxy.empty();
   const std::wstring proxy = wide(options.proxy);
 
-  Handle session = check(InternetOpenW(wide(options.userAgent).c_str(),
-                                       viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_PRECONFIG,
-                                       viaProxy ? proxy.c_str() : nullptr, nullptr, 0));
+  Handle session =
+      check(InternetOpenW(wide(options.userAgent).c_str(),
+                          viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_PRECONFIG,
+                          viaProxy ? proxy.c_str() : nullptr, nullptr, 0));
   setDword(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
   setDword(session.get(), INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs);
   setDword(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
 
   // No user name or password here: those would be the server's credentials.
-  Handle connection = check(InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
-                                             INTERNET_SERVICE_HTTP, 0, 0));
+  Handle connection = check(InternetConnectW(session.get(), target.host.c_str(), target.port,
+                                             nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
 
   const bool proxyCredentials = viaProxy && !options.proxyUserName.empty();
   Handle http = openRequest(connection.get(), target, request, options, proxyCredentials);

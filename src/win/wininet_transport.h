@@ -10,7 +10,8 @@ class WinInetTransport final : public soap::Transport {
  public:
   // Posts the request once and reads the whole reply; throws TransportError
   // with the system's text when no HTTP reply arrives.
-  soap::HttpResponse post(const soap::HttpRequest& request, const soap::TransportOptions& options) override;
+  soap::HttpResponse post(const soap::HttpRequest& request,
+                          const soap::TransportOptions& options) override;
 };
 
 // The system's text for a WinINet or Win32 error code (never empty).

@@ -1,8 +1,11 @@
 #include "support/standin.h"
 
+// windows.h first: the other Windows headers build on its types.
+// clang-format off
 #include <windows.h>
 #include <wincrypt.h>
 #include <wininet.h>
+// clang-format on
 
 #include <cctype>
 #include <cstdio>
@@ -22,7 +25,8 @@ struct Closer {
 using Handle = std::unique_ptr<void, Closer>;
 
 [[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error("stand-in control: " + what + " failed (error " + std::to_string(GetLastError()) + ")");
+  throw std::runtime_error("stand-in control: " + what + " failed (error " +
+                           std::to_string(GetLastError()) + ")");
 }
 
 std::wstring wide(std::string_view s) {
@@ -34,22 +38,27 @@ std::wstring wide(std::string_view s) {
 std::string control(const wchar_t* verb, const std::string& path, const std::string& body) {
   Handle session(InternetOpenW(L"standin-control", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!session) fail("InternetOpen");
-  Handle connection(InternetConnectW(session.get(), L"127.0.0.1", 8080, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  Handle connection(InternetConnectW(session.get(), L"127.0.0.1", 8080, nullptr, nullptr,
+                                     INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) fail("InternetConnect");
-  Handle request(HttpOpenRequestW(connection.get(), verb, wide(path).c_str(), nullptr, nullptr, nullptr,
-                                  INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+  Handle request(HttpOpenRequestW(connection.get(), verb, wide(path).c_str(), nullptr, nullptr,
+                                  nullptr, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
   if (!request) fail("HttpOpenRequest");
   const wchar_t* headers = L"Content-Type: application/json\r\n";
-  if (!HttpSendRequestW(request.get(), headers, static_cast<DWORD>(-1), const_cast<char*>(body.data()),
-                        static_cast<DWORD>(body.size())))
+  if (!HttpSendRequestW(request.get(), headers, static_cast<DWORD>(-1),
+                        const_cast<char*>(body.data()), static_cast<DWORD>(body.size())))
     fail("HttpSendRequest " + path);
   DWORD status = 0, size = sizeof status;
-  HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+  HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                 nullptr);
   std::string reply;
   char buffer[16384];
   DWORD read = 0;
-  while (InternetReadFile(request.get(), buffer, sizeof buffer, &read) && read) reply.append(buffer, read);
-  if (status != 200) throw std::runtime_error("stand-in control: " + path + " answered " + std::to_string(status) + ": " + reply);
+  while (InternetReadFile(request.get(), buffer, sizeof buffer, &read) && read)
+    reply.append(buffer, read);
+  if (status != 200)
+    throw std::runtime_error("stand-in control: " + path + " answered " + std::to_string(status) +
+                             ": " + reply);
   return reply;
 }
 
@@ -80,9 +89,13 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void error() const { throw std::runtime_error("stand-in control: bad JSON at " + std::to_string(at_)); }
+  [[noreturn]] void error() const {
+    throw std::runtime_error("stand-in control: bad JSON at " + std::to_string(at_));
+  }
   void skip() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\r' || s_[at_] == '\t')) ++at_;
+    while (at_ < s_.size() &&
+           (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\r' || s_[at_] == '\t'))
+      ++at_;
   }
   char peek() {
     skip();
@@ -131,7 +144,9 @@ class Parser {
     } else {
       v.kind = Json::Number;
       const size_t start = at_;
-      while (at_ < s_.size() && std::string_view("+-.eE0123456789").find(s_[at_]) != std::string_view::npos) ++at_;
+      while (at_ < s_.size() &&
+             std::string_view("+-.eE0123456789").find(s_[at_]) != std::string_view::npos)
+        ++at_;
       if (start == at_) error();
       v.number = std::strtod(std::string(s_.substr(start, at_ - start)).c_str(), nullptr);
     }
@@ -152,17 +167,28 @@ class Parser {
       if (at_ >= s_.size()) error();
       c = s_[at_++];
       switch (c) {
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
-        case 'b': out += u'\b'; break;
-        case 'f': out += u'\f'; break;
+        case 'n':
+          out += u'\n';
+          break;
+        case 'r':
+          out += u'\r';
+          break;
+        case 't':
+          out += u'\t';
+          break;
+        case 'b':
+          out += u'\b';
+          break;
+        case 'f':
+          out += u'\f';
+          break;
         case 'u':
           if (at_ + 4 > s_.size()) error();
           out += static_cast<char16_t>(std::stoul(std::string(s_.substr(at_, 4)), nullptr, 16));
           at_ += 4;
           break;
-        default: out += static_cast<char16_t>(c);
+        default:
+          out += static_cast<char16_t>(c);
       }
     }
     expect('"');
@@ -176,8 +202,8 @@ class Parser {
 std::string base64Decode(const std::string& text) {
   if (text.empty()) return {};
   DWORD size = 0;
-  if (!CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size,
-                            nullptr, nullptr))
+  if (!CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
+                            nullptr, &size, nullptr, nullptr))
     fail("base64 decoding");
   std::string bytes(size, '\0');
   if (!CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
@@ -190,7 +216,9 @@ std::string base64Decode(const std::string& text) {
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -208,9 +236,13 @@ bool Recorded::has(std::string_view name) const {
   return false;
 }
 
-void script(const std::string& actionJson) { control(L"POST", "/script", actionJson); }
+void script(const std::string& actionJson) {
+  control(L"POST", "/script", actionJson);
+}
 
-void reset() { control(L"POST", "/reset", "{}"); }
+void reset() {
+  control(L"POST", "/reset", "{}");
+}
 
 std::vector<Recorded> requests() {
   const Json all = Parser(control(L"GET", "/requests", "")).parse();
@@ -250,7 +282,9 @@ std::string quote(std::string_view text) {
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
-  if (!value || !*value) throw std::runtime_error(std::string(name) + " is not set; run the tests through tests/harness/run-windows.sh");
+  if (!value || !*value)
+    throw std::runtime_error(std::string(name) +
+                             " is not set; run the tests through tests/harness/run-windows.sh");
   return value;
 }
 

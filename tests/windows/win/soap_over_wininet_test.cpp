@@ -17,7 +17,8 @@ using namespace corvel;
 using ::testing::AnyOf;
 
 const std::string kUrl = "https://fwshomo.afip.gov.ar/wslsp/LspService";
-const std::string kAction = "http://serviciosjava.afip.gob.ar/wslsp/consultarUltimoNroComprobantePorPtoVta";
+const std::string kAction =
+    "http://serviciosjava.afip.gob.ar/wslsp/consultarUltimoNroComprobantePorPtoVta";
 
 class SoapOverWinInet : public ::testing::Test {
  protected:
@@ -53,7 +54,8 @@ class SoapOverWinInet : public ::testing::Test {
     return win::systemErrorText(code) + " - URL:" + url + " - SOAPAction:" + kAction;
   }
 
-  std::shared_ptr<soap::SoapClient> client_ = std::make_shared<soap::SoapClient>(std::make_shared<win::WinInetTransport>());
+  std::shared_ptr<soap::SoapClient> client_ =
+      std::make_shared<soap::SoapClient>(std::make_shared<win::WinInetTransport>());
   std::shared_ptr<contract::LspPortType> port_;
 };
 
@@ -76,13 +78,16 @@ TEST_F(SoapOverWinInet, FailedExchangesRaiseTheirTexts) {
     const char* name;
     std::string action, message;
   } cases[] = {
-      {"404", R"({"status": 404, "reason": "Not Found", "contentType": "text/html", "body": "<html/>"})",
+      {"404",
+       R"({"status": 404, "reason": "Not Found", "contentType": "text/html", "body": "<html/>"})",
        "Not Found (404) - '" + kUrl + "'"},
-      {"500 with fault", R"({"kind": "fault", "faultcode": "S:Server", "faultstring": "Error interno de la base"})",
+      {"500 with fault",
+       R"({"kind": "fault", "faultcode": "S:Server", "faultstring": "Error interno de la base"})",
        "Error interno de la base"},
       {"text/html", R"({"contentType": "text/html", "body": "<html/>"})",
        "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\""},
-      {"redirect", R"({"kind": "redirect", "location": "https://serviciosjava.afip.gob.ar/wslsp/LspService"})",
+      {"redirect",
+       R"({"kind": "redirect", "location": "https://serviciosjava.afip.gob.ar/wslsp/LspService"})",
        "Found (302) - '" + kUrl + "'"},
   };
   for (const auto& c : cases) {
@@ -95,7 +100,8 @@ TEST_F(SoapOverWinInet, FailedExchangesRaiseTheirTexts) {
 }
 
 TEST_F(SoapOverWinInet, UntrustedCertificateRaisesTheSystemsTextWithUrlAndAction) {
-  const std::string url = "https://fwshomo.afip.gov.ar:" + standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService";
+  const std::string url =
+      "https://fwshomo.afip.gov.ar:" + standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService";
   client_->setUrl(url);
   EXPECT_THAT(failure(), AnyOf(transportFailureText(ERROR_INTERNET_INVALID_CA, url),
                                transportFailureText(ERROR_INTERNET_SEC_CERT_ERRORS, url),

@@ -36,10 +36,14 @@ HttpRequest lastNumberQuery() {
   r.body =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-      "<SOAP-ENV:Body><ConsultarUltimoNroComprobantePorPtoVtaReq xmlns=\"" + kNs + "\">"
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+      "<SOAP-ENV:Body><ConsultarUltimoNroComprobantePorPtoVtaReq xmlns=\"" +
+      kNs +
+      "\">"
       "<auth xmlns=\"\"><token>t\xc3\xb1</token><sign>s</sign><cuit>20123456789</cuit></auth>"
-      "<solicitud xmlns=\"\"><puntoVenta>3</puntoVenta><tipoComprobante>186</tipoComprobante></solicitud>"
+      "<solicitud "
+      "xmlns=\"\"><puntoVenta>3</puntoVenta><tipoComprobante>186</tipoComprobante></solicitud>"
       "</ConsultarUltimoNroComprobantePorPtoVtaReq></SOAP-ENV:Body></SOAP-ENV:Envelope>";
   return r;
 }
@@ -76,7 +80,8 @@ TEST_F(WinInetTransportTest, PostArrivesByteForByteWithItsHeaders) {
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.statusText, "OK");
   EXPECT_EQ(response.contentType, "text/xml;charset=utf-8");
-  EXPECT_EQ(response.body.rfind("<?xml version='1.0' encoding='UTF-8'?><S:Envelope", 0), 0u) << response.body;
+  EXPECT_EQ(response.body.rfind("<?xml version='1.0' encoding='UTF-8'?><S:Envelope", 0), 0u)
+      << response.body;
   EXPECT_NE(response.body.find("<nroComprobante>0</nroComprobante>"), std::string::npos);
 
   const auto seen = standin::requests();
@@ -92,12 +97,15 @@ TEST_F(WinInetTransportTest, PostArrivesByteForByteWithItsHeaders) {
 }
 
 TEST_F(WinInetTransportTest, BodiesOfAnySizeArriveUnchanged) {
-  for (const size_t size : {size_t{0}, size_t{32768}, size_t{32769}, size_t{3 * 32768 + 123}, size_t{1} << 20}) {
+  for (const size_t size :
+       {size_t{0}, size_t{32768}, size_t{32769}, size_t{3 * 32768 + 123}, size_t{1} << 20}) {
     SCOPED_TRACE(size);
     standin::reset();
-    standin::script(R"({"kind": "reply", "contentType": "text/xml;charset=utf-8", "body": "<ok/>"})");
+    standin::script(
+        R"({"kind": "reply", "contentType": "text/xml;charset=utf-8", "body": "<ok/>"})");
     std::string body(size, '\0');
-    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>("<a>\xc3\xb1&amp;\r\n\0z"[i % 15]);
+    for (size_t i = 0; i < size; ++i)
+      body[i] = static_cast<char>("<a>\xc3\xb1&amp;\r\n\0z"[i % 15]);
     const HttpResponse response = transport.post(plainPost(kWslsp, body), {});
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "<ok/>");
@@ -110,7 +118,8 @@ TEST_F(WinInetTransportTest, BodiesOfAnySizeArriveUnchanged) {
 
 TEST_F(WinInetTransportTest, LargeRepliesAreReadWhole) {
   const std::string big(3 << 20, 'q');
-  standin::script(R"({"kind": "reply", "contentType": "text/xml", "chunked": true, "body": )" + standin::quote(big) + "}");
+  standin::script(R"({"kind": "reply", "contentType": "text/xml", "chunked": true, "body": )" +
+                  standin::quote(big) + "}");
   EXPECT_EQ(transport.post(plainPost(), {}).body, big);
 }
 
@@ -123,16 +132,22 @@ TEST_F(WinInetTransportTest, RepliesAreReturnedAsTheyCame) {
     std::string statusText, contentType, bodyPart;
   };
   const Case cases[] = {
-      {"404", R"({"status": 404, "reason": "Not Found", "contentType": "text/html", "body": "<html>gone</html>"})",
+      {"404",
+       R"({"status": 404, "reason": "Not Found", "contentType": "text/html", "body": "<html>gone</html>"})",
        404, "Not Found", "text/html", "<html>gone</html>"},
-      {"500 fault", R"({"kind": "fault", "faultcode": "S:Server", "faultstring": "Error interno"})", 500,
-       "Internal Server Error", "text/xml;charset=utf-8", "<faultstring>Error interno</faultstring>"},
-      {"text/html", R"({"contentType": "text/html", "body": "<html/>"})", 200, "OK", "text/html", "<html/>"},
-      {"text/plain", R"({"contentType": "text/plain", "body": "hola"})", 200, "OK", "text/plain", "hola"},
-      {"gateway", R"({"kind": "gateway"})", 200, "OK", "", "BL6212898970680 2026-10-02 15:08:26 500"},
+      {"500 fault", R"({"kind": "fault", "faultcode": "S:Server", "faultstring": "Error interno"})",
+       500, "Internal Server Error", "text/xml;charset=utf-8",
+       "<faultstring>Error interno</faultstring>"},
+      {"text/html", R"({"contentType": "text/html", "body": "<html/>"})", 200, "OK", "text/html",
+       "<html/>"},
+      {"text/plain", R"({"contentType": "text/plain", "body": "hola"})", 200, "OK", "text/plain",
+       "hola"},
+      {"gateway", R"({"kind": "gateway"})", 200, "OK", "",
+       "BL6212898970680 2026-10-02 15:08:26 500"},
       {"empty", R"({"kind": "empty"})", 200, "OK", "text/xml;charset=utf-8", ""},
-      {"redirect", R"({"kind": "redirect", "location": "https://serviciosjava.afip.gob.ar/wslsp/LspService"})", 302,
-       "Found", "", ""},
+      {"redirect",
+       R"({"kind": "redirect", "location": "https://serviciosjava.afip.gob.ar/wslsp/LspService"})",
+       302, "Found", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,15 +163,16 @@ TEST_F(WinInetTransportTest, RepliesAreReturnedAsTheyCame) {
 }
 
 TEST_F(WinInetTransportTest, UntrustedCertificateFailsWithTheSystemsText) {
-  const std::string url = "https://fwshomo.afip.gov.ar:" + standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService";
+  const std::string url =
+      "https://fwshomo.afip.gov.ar:" + standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService";
   const std::string text = transportFailure(plainPost(url));
   // Which certificate error the system reports is its own choice (Wine says
   // the revocation check failed); it must be one of them, in its words.
   std::vector<std::string> certificateTexts;
   for (const DWORD code : {ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SEC_CERT_CN_INVALID,
-                           ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS, ERROR_INTERNET_SEC_CERT_NO_REV,
-                           ERROR_INTERNET_SEC_CERT_REV_FAILED, ERROR_INTERNET_SEC_INVALID_CERT,
-                           ERROR_INTERNET_SECURITY_CHANNEL_ERROR})
+                           ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS,
+                           ERROR_INTERNET_SEC_CERT_NO_REV, ERROR_INTERNET_SEC_CERT_REV_FAILED,
+                           ERROR_INTERNET_SEC_INVALID_CERT, ERROR_INTERNET_SECURITY_CHANNEL_ERROR})
     certificateTexts.push_back(systemErrorText(code));
   EXPECT_THAT(certificateTexts, ::testing::Contains(text));
   EXPECT_TRUE(standin::requests().empty());
@@ -165,8 +181,10 @@ TEST_F(WinInetTransportTest, UntrustedCertificateFailsWithTheSystemsText) {
 TEST_F(WinInetTransportTest, NoListenerOrNoHttpUrlFailsWithAText) {
   EXPECT_EQ(transportFailure(plainPost("https://fwshomo.afip.gov.ar:9/wslsp/LspService")),
             systemErrorText(ERROR_INTERNET_CANNOT_CONNECT));
-  EXPECT_EQ(transportFailure(plainPost("ftp://fwshomo.afip.gov.ar/wslsp")), "URL no soportada: ftp://fwshomo.afip.gov.ar/wslsp");
-  EXPECT_EQ(transportFailure(plainPost("no es una URL")), systemErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
+  EXPECT_EQ(transportFailure(plainPost("ftp://fwshomo.afip.gov.ar/wslsp")),
+            "URL no soportada: ftp://fwshomo.afip.gov.ar/wslsp");
+  EXPECT_EQ(transportFailure(plainPost("no es una URL")),
+            systemErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
 }
 
 TEST_F(WinInetTransportTest, SlowServerFailsAfterTheReceiveTimeout) {
@@ -212,9 +230,11 @@ class ProxyTest : public WinInetTransportTest {
 };
 
 TEST_F(ProxyTest, LoginGoesThroughTheProxyWithCredentialsForItOnly) {
-  standin::script(R"({"path": "/ws/services/LoginCms", "contentType": "text/xml;charset=utf-8", "body": "<ok/>"})");
+  standin::script(
+      R"({"path": "/ws/services/LoginCms", "contentType": "text/xml;charset=utf-8", "body": "<ok/>"})");
   const size_t logBefore = proxyLog().size();
-  const HttpResponse response = transport.post(login(kLogin), viaProxy(standin::env("CORVEL_PROXY_PASSWORD")));
+  const HttpResponse response =
+      transport.post(login(kLogin), viaProxy(standin::env("CORVEL_PROXY_PASSWORD")));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "<ok/>");
 
@@ -224,14 +244,16 @@ TEST_F(ProxyTest, LoginGoesThroughTheProxyWithCredentialsForItOnly) {
   EXPECT_EQ(seen[0].header("SOAPAction"), "\"\"");
   EXPECT_FALSE(seen[0].has("Proxy-Authorization"));
   EXPECT_FALSE(seen[0].has("Authorization"));
-  EXPECT_NE(proxyLog().find("CONNECT wsaahomo.afip.gov.ar:443", logBefore), std::string::npos) << proxyLog();
+  EXPECT_NE(proxyLog().find("CONNECT wsaahomo.afip.gov.ar:443", logBefore), std::string::npos)
+      << proxyLog();
 }
 
 TEST_F(ProxyTest, LargeBodiesGoThroughTheProxyUnchanged) {
   standin::script(R"({"contentType": "text/xml;charset=utf-8", "body": "<ok/>"})");
   HttpRequest request = login("https://serviciosjava.afip.gob.ar/wslsp/LspService");
   request.body.assign(100000, 'p');
-  const HttpResponse response = transport.post(request, viaProxy(standin::env("CORVEL_PROXY_PASSWORD")));
+  const HttpResponse response =
+      transport.post(request, viaProxy(standin::env("CORVEL_PROXY_PASSWORD")));
   EXPECT_EQ(response.status, 200);
   const auto seen = standin::requests();
   ASSERT_EQ(seen.size(), 1u);
@@ -243,7 +265,8 @@ TEST_F(ProxyTest, WrongProxyPasswordNeverReachesTheServerNorTheErrorText) {
   const std::string password = "no-es-la-clave-7319";
   std::string outcome;
   try {
-    const HttpResponse response = transport.post(login("https://wsaa.afip.gov.ar/ws/services/LoginCms"), viaProxy(password));
+    const HttpResponse response =
+        transport.post(login("https://wsaa.afip.gov.ar/ws/services/LoginCms"), viaProxy(password));
     outcome = std::to_string(response.status) + " " + response.statusText + " " + response.body;
     // tinyproxy refuses wrong credentials with 401, missing ones with 407.
     EXPECT_THAT(response.status, ::testing::AnyOf(401, 407)) << outcome;
