@@ -68,14 +68,17 @@ Target crack(const std::string& url) {
   parts.dwUrlPathLength = 1;
   parts.dwExtraInfoLength = 1;
   if (!InternetCrackUrlW(w.c_str(), static_cast<DWORD>(w.size()), 0, &parts)) throwLastError();
-  if (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)
-    throw TransportError("URL no soportada: " + url);
+  auto piece = [](const wchar_t* at, DWORD length) {
+    return at ? std::wstring(at, length) : std::wstring();
+  };
   Target t;
   t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  t.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  t.host = piece(parts.lpszHostName, parts.dwHostNameLength);
+  if ((!t.secure && parts.nScheme != INTERNET_SCHEME_HTTP) || t.host.empty())
+    throw TransportError("URL no soportada: " + url);
   t.port = parts.nPort;
-  t.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-  t.object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  t.object = piece(parts.lpszUrlPath, parts.dwUrlPathLength) +
+             piece(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (t.object.empty()) t.object = L"/";
   return t;
 }
