@@ -162,19 +162,24 @@ TEST_F(WinInetTransportTest, RepliesAreReturnedAsTheyCame) {
   }
 }
 
-TEST_F(WinInetTransportTest, UntrustedCertificateFailsWithTheSystemsText) {
-  const std::string url =
-      "https://fwshomo.afip.gov.ar:" + standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService";
-  const std::string text = transportFailure(plainPost(url));
+// An untrusted issuer, and a trusted certificate that does not name the host
+// asked for (localhost is loopback too, but not among its names).
+TEST_F(WinInetTransportTest, CertificateThatDoesNotVerifyFailsWithTheSystemsText) {
   // Which certificate error the system reports is its own choice (Wine says
-  // the revocation check failed); it must be one of them, in its words.
+  // the revocation check failed for the untrusted issuer); it must be one of
+  // them, in its words.
   std::vector<std::string> certificateTexts;
   for (const DWORD code : {ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SEC_CERT_CN_INVALID,
                            ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS,
                            ERROR_INTERNET_SEC_CERT_NO_REV, ERROR_INTERNET_SEC_CERT_REV_FAILED,
                            ERROR_INTERNET_SEC_INVALID_CERT, ERROR_INTERNET_SECURITY_CHANNEL_ERROR})
     certificateTexts.push_back(systemErrorText(code));
-  EXPECT_THAT(certificateTexts, ::testing::Contains(text));
+  for (const std::string& url : {"https://fwshomo.afip.gov.ar:" +
+                                     standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService",
+                                 std::string("https://localhost/wslsp/LspService")}) {
+    SCOPED_TRACE(url);
+    EXPECT_THAT(certificateTexts, ::testing::Contains(transportFailure(plainPost(url))));
+  }
   EXPECT_TRUE(standin::requests().empty());
 }
 
