@@ -152,6 +152,8 @@ def ordered(classes, types):
         done.add(c.name)
         out.append(c)
     for c in classes:
+        if len(c.members) > 64:
+            fail(c.name, 'more than 64 members (the reader keeps one bit per member)')
         visit(c, set())
     return out
 

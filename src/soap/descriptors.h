@@ -144,7 +144,8 @@ constexpr MemberInfo member(std::string_view name, std::string_view typeName) {
   using T = typename Acc::Type;
   constexpr bool isList = detail::IsList<T>::value;
   constexpr Kind kind = detail::Storage<T>::kind;
-  constexpr bool isObject = !isList && kind >= Kind::Date;
+  constexpr bool isObject =
+      !isList && (kind == Kind::Date || kind == Kind::DateTime || kind == Kind::Decimal || kind == Kind::Element);
   MemberInfo m{};
   m.name = name;
   m.typeName = typeName;

@@ -16,6 +16,11 @@ namespace corvel::soap {
 void invokeLiteral(SoapClient& client, const InterfaceInfo& port, const OperationInfo& operation,
                    const void* request, void* response);
 
+// Writes `request` (an object of the operation's request class; nothing when
+// the operation takes none) as the body element, in the port's namespace.
+void writeLiteralBody(xml::Writer& writer, const InterfaceInfo& port, const OperationInfo& operation,
+                      const void* request, ConvertOptions options);
+
 // Typed form. `Resp` and `Req` are the operation's element classes; their
 // `Message` base is the class the descriptors describe.
 template <class Resp, class Req>

@@ -85,6 +85,7 @@ void writeMember(xml::Writer& w, const MemberInfo& m, const void* object, const 
 
 bool isNil(const xml::Element& e) {
   static constexpr std::string_view kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+  if (e.attributes.empty()) return false;
   const std::string* nil = e.attribute(kXsi, "nil");
   if (!nil || nil->size() != 4) return false;
   for (size_t i = 0; i < 4; ++i)
@@ -175,10 +176,13 @@ void writeMembers(xml::Writer& writer, const ClassInfo& cls, const void* object,
 void readMembers(const xml::Element& element, const ClassInfo& cls, void* object) {
   const std::span<const MemberInfo> members = cls.members;
   uint64_t taken = 0;  // members already read (no class has more than 64)
+  size_t next = 0;     // children mostly come in member order: look there first
   for (const xml::Element* child : element.children) {
-    size_t k = 0;
-    while (k < members.size() && members[k].name != child->localName) ++k;
-    if (k == members.size()) continue;
+    size_t k = next, tried = 0;
+    for (; tried < members.size(); ++tried, k = k + 1 == members.size() ? 0 : k + 1)
+      if (members[k].name == child->localName) break;
+    if (tried == members.size()) continue;
+    next = k;
     const MemberInfo& m = members[k];
     if (m.list()) {
       void* entry = m.append(object, isNil(*child));

@@ -53,6 +53,21 @@ const xml::Element* childNoCase(const xml::Element& parent, std::string_view loc
 
 }  // namespace
 
+std::string writeEnvelope(const SoapClient::BodyWriter& writeBody) {
+  std::string out;
+  xml::Writer w(out);
+  w.declaration();
+  w.start("SOAP-ENV:Envelope");
+  w.attribute("xmlns:SOAP-ENV", kSoapEnvelopeNs);
+  w.attribute("xmlns:xsd", kXsdNs);
+  w.attribute("xmlns:xsi", kXsiNs);
+  w.start("SOAP-ENV:Body");
+  if (writeBody) writeBody(w);
+  w.end();
+  w.end();
+  return out;
+}
+
 SoapClient::SoapClient(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
 
 void SoapClient::setWsdl(std::string location, std::string service, std::string port) {
@@ -67,18 +82,7 @@ SoapReply SoapClient::execute(std::string_view methodName, std::string_view soap
   request.url = url_;
   request.soapAction = std::string(soapAction);
   request.contentType = std::string(kContentType);
-  {
-    xml::Writer w(request.body);
-    w.declaration();
-    w.start("SOAP-ENV:Envelope");
-    w.attribute("xmlns:SOAP-ENV", kSoapEnvelopeNs);
-    w.attribute("xmlns:xsd", kXsdNs);
-    w.attribute("xmlns:xsi", kXsiNs);
-    w.start("SOAP-ENV:Body");
-    if (writeBody) writeBody(w);
-    w.end();
-    w.end();
-  }
+  request.body = writeEnvelope(writeBody);
   if (before_) before_(methodName, request.body);
 
   auto transportFailure = [&](std::string_view reason) {

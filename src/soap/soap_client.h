@@ -96,6 +96,10 @@ class SoapClient {
   AfterExecute after_;
 };
 
+// The request document: XML declaration, SOAP-ENV:Envelope declaring the
+// SOAP-ENV, xsd and xsi prefixes, and a Body holding what `writeBody` writes.
+std::string writeEnvelope(const SoapClient::BodyWriter& writeBody);
+
 // Throws SoapHttpError for a status of 300 or more (but 500) or a text/plain
 // or text/html content type; `url` goes into the message.
 void checkHttpReply(const HttpResponse& response, std::string_view url);

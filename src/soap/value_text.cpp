@@ -172,21 +172,36 @@ void appendBase64(std::string& out, std::span<const uint8_t> bytes) {
 }
 
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
-  out.clear();
-  out.reserve(text.size() / 4 * 3);
+  out.resize(text.size() / 4 * 3 + 3);
+  uint8_t* p = out.data();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = s + text.size();
   uint32_t quad = 0;
   int have = 0, padding = 0;
   bool done = false;  // the padded last quad was read
-  for (unsigned char c : text) {
-    int v = kBase64.value[c];
+  while (s < end) {
+    // Fast path: four data characters in a row.
+    if (have == 0 && !padding && end - s >= 4) {
+      int a = kBase64.value[s[0]], b = kBase64.value[s[1]], c = kBase64.value[s[2]], d = kBase64.value[s[3]];
+      if ((a | b | c | d) >= 0) {
+        uint32_t v = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+        p[0] = static_cast<uint8_t>(v >> 16);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v);
+        p += 3;
+        s += 4;
+        continue;
+      }
+    }
+    int v = kBase64.value[*s++];
     if (v == -3) continue;
     if (v == -1) return false;
     if (v == -2) {
       // Padding only completes the last quad: "xx==" or "xxx=".
       if (done || have < 2) return false;
       if (have + ++padding == 4) {
-        if (padding == 2) out.push_back(static_cast<uint8_t>(quad >> 4));
-        else out.push_back(static_cast<uint8_t>(quad >> 10)), out.push_back(static_cast<uint8_t>(quad >> 2));
+        if (padding == 2) *p++ = static_cast<uint8_t>(quad >> 4);
+        else *p++ = static_cast<uint8_t>(quad >> 10), *p++ = static_cast<uint8_t>(quad >> 2);
         have = 0;
         done = true;
       }
@@ -195,13 +210,15 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
     if (padding) return false;  // data after padding
     quad = quad << 6 | static_cast<uint32_t>(v);
     if (++have == 4) {
-      out.push_back(static_cast<uint8_t>(quad >> 16));
-      out.push_back(static_cast<uint8_t>(quad >> 8));
-      out.push_back(static_cast<uint8_t>(quad));
+      p[0] = static_cast<uint8_t>(quad >> 16);
+      p[1] = static_cast<uint8_t>(quad >> 8);
+      p[2] = static_cast<uint8_t>(quad);
+      p += 3;
       have = 0;
       quad = 0;
     }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return have == 0;
 }
 

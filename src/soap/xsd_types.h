@@ -24,6 +24,7 @@ class XSDate {
 
   // Whether the object holds a date at all.
   bool hasValue() const noexcept { return hasValue_; }
+  // The date's parts (0 when it holds none).
   int year() const noexcept { return year_; }
   int month() const noexcept { return month_; }
   int day() const noexcept { return day_; }
@@ -44,7 +45,9 @@ class XSDateTime {
   // zone), keeping the text as given; std::nullopt when it is not one.
   static std::optional<XSDateTime> parse(std::string_view text);
 
+  // Whether the object holds a date and time at all.
   bool hasValue() const noexcept { return hasValue_; }
+  // The parts as written (no zone applied).
   int year() const noexcept { return year_; }
   int month() const noexcept { return month_; }
   int day() const noexcept { return day_; }

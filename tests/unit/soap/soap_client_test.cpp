@@ -247,6 +247,29 @@ TEST_F(SoapClientTest, UnregisteredTypesAreRefusedBeforeSending) {
   EXPECT_EQ(transport->calls, 0);
 }
 
+// A binding that writes its own body element (as LoginCms does) and reads
+// the Body itself.
+TEST_F(SoapClientTest, CallerWrittenBodyWithEmptySoapAction) {
+  constexpr char kNs[] = "https://wsaahomo.afip.gov.ar/ws/services/LoginCms";
+  transport->reply(200, envelope("<ns1:loginCmsResponse xmlns:ns1='x'><ns1:loginCmsReturn>&lt;loginTicketResponse/&gt;"
+                                 "</ns1:loginCmsReturn></ns1:loginCmsResponse>"));
+  SoapReply reply = client.execute("loginCms", "", [&](xml::Writer& w) {
+    w.start("loginCms");
+    w.attribute("xmlns", kNs);
+    w.start("in0");
+    w.text(std::string_view("MIIB+base64"));
+    w.end();
+    w.end();
+  });
+  EXPECT_EQ(transport->last.soapAction, "");
+  EXPECT_NE(transport->last.body.find("<SOAP-ENV:Body><loginCms xmlns=\"https://wsaahomo.afip.gov.ar/ws/services/LoginCms\">"
+                                      "<in0>MIIB+base64</in0></loginCms></SOAP-ENV:Body>"),
+            std::string::npos)
+      << transport->last.body;
+  ASSERT_EQ(reply.body->children.size(), 1u);
+  EXPECT_EQ(reply.body->children[0]->children[0]->text, "<loginTicketResponse/>");
+}
+
 TEST(SoapClient, WithoutTransportFailsCleanly) {
   SoapClient client;
   client.setUrl(kUrl);

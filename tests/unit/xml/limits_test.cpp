@@ -58,6 +58,14 @@ TEST(XmlLimits, SizeOverTheLimitIsRefused) {
   }
 }
 
+// Linear work on the inputs below takes a fraction of this; quadratic work
+// takes minutes. Sanitised builds run about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kLinearBound = std::chrono::seconds(30);
+#else
+constexpr auto kLinearBound = std::chrono::seconds(3);
+#endif
+
 // Inputs shaped to expose work that grows faster than the input: each parses
 // in well under the bound when reading is linear, and takes minutes when not.
 TEST(XmlLimits, ReadingStaysLinear) {
@@ -117,7 +125,7 @@ TEST(XmlLimits, ReadingStaysLinear) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(parse(input));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(3)) << input.size() << " bytes";
+    EXPECT_LT(elapsed, kLinearBound) << input.size() << " bytes";
   }
 }
 
@@ -135,7 +143,7 @@ TEST(XmlLimits, WritingStaysLinear) {
     w.end();
   }
   w.end();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBound);
   const std::string element = "<a x=\"1&amp;2\">&lt;t&gt;</a>";
   EXPECT_EQ(out.size(), big.size() + 200000 * element.size() + 11);
 }
