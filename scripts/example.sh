@@ -25,6 +25,8 @@ cleanup() {
   corvel_netns_down "$ns"
 }
 trap cleanup EXIT
+# A signal ends the run (and so runs cleanup) even when the command it hit survives it.
+trap 'exit 130' INT TERM HUP
 
 corvel_netns_up "$ns"
 corvel_prefix_create "$ns"
