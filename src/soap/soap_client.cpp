@@ -85,8 +85,9 @@ SoapReply SoapClient::execute(std::string_view methodName, std::string_view soap
   request.body = writeEnvelope(writeBody);
   if (before_) before_(methodName, request.body);
 
+  // The SOAPAction is shown as the header carries it, quotes included.
   auto transportFailure = [&](std::string_view reason) {
-    return SoapHttpError(format("%s - URL:%s - SOAPAction:%s", {reason, url_, soapAction}));
+    return SoapHttpError(format("%s - URL:%s - SOAPAction:\"%s\"", {reason, url_, soapAction}));
   };
   if (!transport_) throw transportFailure("No transport");
   HttpResponse response;

@@ -222,7 +222,9 @@ soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
   Handle connection = check(InternetConnectW(session.get(), target.host.c_str(), target.port,
                                              nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
 
-  const bool proxyCredentials = viaProxy && !options.proxyUserName.empty();
+  // Also with the system's own proxy (no address given): WinINet hands them
+  // only to a proxy that asks.
+  const bool proxyCredentials = !options.proxyUserName.empty() || !options.proxyPassword.empty();
   Handle http = openRequest(connection.get(), target, request, options, proxyCredentials);
   // WinINet answers an authenticating proxy's challenge only inside
   // HttpSendRequest (Wine's never in the HttpSendRequestEx sequence), so a

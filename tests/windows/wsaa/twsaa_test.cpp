@@ -134,7 +134,7 @@ TEST_F(TwsaaTest, SlowServiceTimesOut) {
   EXPECT_FALSE(client.login("homo.crt", "homo.key", "", "wslsp"));
   EXPECT_LT(GetTickCount64() - start, 5500u);
   EXPECT_EQ(client.errorCode(), -1);
-  EXPECT_NE(client.errorDesc().find(" - URL:" + kHomologation + " - SOAPAction:"),
+  EXPECT_NE(client.errorDesc().find(" - URL:" + kHomologation + " - SOAPAction:\"\""),
             std::string::npos)
       << client.errorDesc();
   EXPECT_EQ(client.xmlResponse(), "");
