@@ -79,6 +79,8 @@ class Builder {
     for (int i = 0; i < kInterfaceCount; ++i) {
       check(interfaces_[i]->LayOut(), "LayOut(interface)");
       check(coclasses_[i]->LayOut(), "LayOut(coclass)");
+      // Wine's LayOut also marks a coclass dispatchable; ours are creatable, nothing more.
+      check(coclasses_[i]->SetTypeFlags(TYPEFLAG_FCANCREATE), "SetTypeFlags");
     }
     check(lib_->SaveAllChanges(), "SaveAllChanges");
   }
