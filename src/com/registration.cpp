@@ -91,12 +91,14 @@ void registerTypeLibrary(const std::wstring& path, bool perUser) {
 }
 
 void unregisterTypeLibrary(bool perUser) {
+  // A library that is not registered has nothing to remove.
+  BSTR registered = nullptr;
+  if (FAILED(QueryPathOfRegTypeLib(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, &registered))) return;
+  SysFreeString(registered);
   auto forUser = perUser ? oleaut32<UnregisterForUser>("UnRegisterTypeLibForUser") : nullptr;
   HRESULT hr = forUser ? forUser(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, SYS_WIN64)
                        : UnRegisterTypeLib(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, SYS_WIN64);
-  // A library that is not registered is no failure.
-  check(SUCCEEDED(hr) || hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_CANTLOADLIBRARY ||
-        hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  check(SUCCEEDED(hr));
 }
 
 }  // namespace
