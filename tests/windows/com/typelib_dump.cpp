@@ -50,7 +50,10 @@ std::string flagList(unsigned value, std::initializer_list<std::pair<unsigned, c
       value &= ~bit;
     }
   }
-  if (value) out += (out.empty() ? "" : ",") + hex(value);
+  if (value) {
+    if (!out.empty()) out += ",";
+    out += hex(value);
+  }
   return out.empty() ? "none" : out;
 }
 
