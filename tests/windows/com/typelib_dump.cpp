@@ -125,7 +125,10 @@ std::string refName(ITypeInfo* from, HREFTYPE ref, ITypeLib* self) {
       TYPEATTR* ta = nullptr;
       if (SUCCEEDED(target->GetTypeAttr(&ta))) {
         out = libName.text() + "." + guid(ta->guid);
-        if (ta->typekind == TKIND_ALIAS) out += "=" + typeName(target, ta->tdescAlias, self);
+        if (ta->typekind == TKIND_ALIAS) {
+          out += "=";
+          out += typeName(target, ta->tdescAlias, self);
+        }
         target->ReleaseTypeAttr(ta);
       }
     }
