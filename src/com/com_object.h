@@ -142,6 +142,7 @@ ComPtr<typename T::Interface> makeObject(Args&&... args) {
 // The factory's construction of a T for a client; E_UNEXPECTED when it fails.
 template <class T>
 HRESULT createInstance(IUnknown* outer, REFIID iid, void** out) noexcept {
+  *out = nullptr;
   T* object = nullptr;
   try {
     object = new T();

@@ -29,10 +29,14 @@ class Exclusive {
   Exclusive& operator=(const Exclusive&) = delete;
 };
 
-// Callers hold the lock.
-HRESULT loadLibraryLocked() {
+// Callers hold the lock. Called from COM members outside the guard, so it lets nothing escape.
+HRESULT loadLibraryLocked() noexcept {
   if (gLibrary) return S_OK;
-  return LoadTypeLibEx(modulePath().c_str(), REGKIND_NONE, &gLibrary);
+  try {
+    return LoadTypeLibEx(modulePath().c_str(), REGKIND_NONE, &gLibrary);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 HRESULT cached(ITypeInfo** slot, REFGUID guid, ITypeInfo** out) {

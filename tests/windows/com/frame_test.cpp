@@ -33,6 +33,20 @@ TEST(Frame, ObjectsMadeForAMembersResultKeepTheLibraryLoaded) {
   EXPECT_EQ(S_OK, DllCanUnloadNow());
 }
 
+// A class whose construction fails, as the entry object's may once it opens its SOAP client.
+class FailsToConstruct final : public IwslspDefaults {
+ public:
+  FailsToConstruct() { throw std::runtime_error("sin cliente SOAP"); }
+};
+
+TEST(Frame, AFailedConstructionGivesUnexpectedAndLeavesNothingAlive) {
+  void* out = reinterpret_cast<void*>(0x1234);
+  EXPECT_EQ(E_UNEXPECTED, createInstance<FailsToConstruct>(nullptr, IID_IUnknown, &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(L"sin cliente SOAP", takeErrorInfo().description);
+  EXPECT_EQ(0, liveObjects());
+}
+
 TEST(Frame, GuardTurnsEachFailureIntoItsHresultAndErrorInformation) {
   struct Case {
     const char* what;

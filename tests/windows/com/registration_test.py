@@ -10,6 +10,7 @@ GUIDs come from the expected type-library dump, not from the code's table.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -149,6 +150,17 @@ def main():
         check(regsvr32("/n", "/i:other") == 0, "any other command line registers machine-wide")
         expect_registered(MACHINE, table, server, "DllInstall with another command line")
         expect_absent(USER, table, "DllInstall with another command line leaves the user's keys")
+        # A path with a blank is registered in its short form.
+        spaced_dir = os.path.join(os.getcwd(), "con blanco")
+        os.makedirs(spaced_dir, exist_ok=True)
+        spaced = os.path.join(spaced_dir, "Corvel.dll")
+        shutil.copyfile(dll, spaced)
+        spaced_win = wine("winepath", "-w", spaced).stdout.strip()
+        check(wine("regsvr32", "/s", spaced_win).returncode == 0, "regsvr32 of a DLL in a folder with a blank")
+        key = rf"{MACHINE}\CLSID\{table[0][1]}\InprocServer32"
+        short = query_all([key]).get(key.upper(), {}).get("(Default)", "")
+        check(short and " " not in short and short.upper().endswith("CORVEL.DLL"),
+              f"InprocServer32 holds the short form of that path ({short})")
     finally:
         # The other tests rely on the machine-wide registration.
         regsvr32()
