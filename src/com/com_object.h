@@ -92,6 +92,8 @@ class ObjectCore {
 
 template <class I>
 class ComObject : public I, public ISupportErrorInfo, public IProvideClassInfo, public ObjectCore {
+  static_assert(kClassIndex<I> >= 0, "not an interface of the type library");
+
  public:
   using Interface = I;
 

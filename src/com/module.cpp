@@ -99,17 +99,6 @@ void lockServer(bool lock) {
 
 bool canUnload() { return gObjects.load() == 0 && gLocks.load() == 0; }
 
-HRESULT typeLibrary(ITypeLib** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  Exclusive lock;
-  HRESULT hr = loadLibraryLocked();
-  if (FAILED(hr)) return hr;
-  *out = gLibrary;
-  gLibrary->AddRef();
-  return S_OK;
-}
-
 HRESULT interfaceTypeInfo(int index, ITypeInfo** out) {
   if (index < 0 || index >= kClassCount) return E_INVALIDARG;
   return cached(&gInterfaces[index], kClasses[index].iid, out);

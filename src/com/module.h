@@ -24,8 +24,6 @@ void lockServer(bool lock);
 // True when no object lives and no lock is held.
 bool canUnload();
 
-// The library itself, loaded on first use; one new reference.
-HRESULT typeLibrary(ITypeLib** out);
 // Type information of class `index`'s interface as IDispatch serves it; one new reference.
 HRESULT interfaceTypeInfo(int index, ITypeInfo** out);
 // Type information of class `index`'s coclass; one new reference.
