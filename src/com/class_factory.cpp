@@ -47,7 +47,8 @@ std::array<ClassFactory, sizeof...(I)> makeFactories(std::index_sequence<I...>) 
   return {ClassFactory(I)...};
 }
 
-std::array<ClassFactory, kClassCount> gFactories = makeFactories(std::make_index_sequence<kClassCount>{});
+std::array<ClassFactory, kClassCount> gFactories =
+    makeFactories(std::make_index_sequence<kClassCount>{});
 
 }  // namespace
 

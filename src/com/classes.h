@@ -24,7 +24,8 @@ class TEmisorSolicitud final : public OverNothing<IEmisorSolicitudDefaults> {};
 class TReceptorSolicitud final : public OverNothing<IReceptorSolicitudDefaults> {};
 class TDatosLiquidacionSolicitud final : public OverNothing<IDatosLiquidacionSolicitudDefaults> {};
 class TDteSolicitud final : public OverNothing<IDteSolicitudDefaults> {};
-class TItemDetalleLiquidacionSolicitud final : public OverNothing<IItemDetalleLiquidacionSolicitudDefaults> {};
+class TItemDetalleLiquidacionSolicitud final
+    : public OverNothing<IItemDetalleLiquidacionSolicitudDefaults> {};
 class TGastosolicitud final : public OverNothing<IGastosolicitudDefaults> {};
 class TTributoSolicitud final : public OverNothing<ITributoSolicitudDefaults> {};
 class TReceptorOperadorSolicitud final : public OverNothing<IReceptorOperadorSolicitudDefaults> {};
@@ -33,8 +34,10 @@ class TGuiaSolicitud final : public OverNothing<IGuiaSolicitudDefaults> {};
 class TRaza final : public OverNothing<IRazaDefaults> {};
 class TLiquidacionCompraAsociada final : public OverNothing<ILiquidacionCompraAsociadaDefaults> {};
 class TGenerarLiquidacionResp final : public OverNothing<IGenerarLiquidacionRespDefaults> {};
-class TLiquidacionDetalleRespuesta final : public OverNothing<ILiquidacionDetalleRespuestaDefaults> {};
-class TCabeceraLiquidacionRespuesta final : public OverNothing<ICabeceraLiquidacionRespuestaDefaults> {};
+class TLiquidacionDetalleRespuesta final
+    : public OverNothing<ILiquidacionDetalleRespuestaDefaults> {};
+class TCabeceraLiquidacionRespuesta final
+    : public OverNothing<ICabeceraLiquidacionRespuestaDefaults> {};
 class TAjusteRespuesta final : public OverNothing<IAjusteRespuestaDefaults> {};
 class TEmisorRespuesta final : public OverNothing<IEmisorRespuestaDefaults> {};
 class TReceptorRespuesta final : public OverNothing<IReceptorRespuestaDefaults> {};
@@ -45,18 +48,23 @@ class TGastoRespuesta final : public OverNothing<IGastoRespuestaDefaults> {};
 class TTributoRespuesta final : public OverNothing<ITributoRespuestaDefaults> {};
 class TResumenTotalesRespuesta final : public OverNothing<IResumenTotalesRespuestaDefaults> {};
 class TMetadata final : public OverNothing<IMetadataDefaults> {};
-class TItemDetalleLiquidacionRespuesta final : public OverNothing<IItemDetalleLiquidacionRespuestaDefaults> {};
+class TItemDetalleLiquidacionRespuesta final
+    : public OverNothing<IItemDetalleLiquidacionRespuestaDefaults> {};
 class TComprobanteAAjustar final : public OverNothing<IComprobanteAAjustarDefaults> {};
 class TFrigorificoRespuesta final : public OverNothing<IFrigorificoRespuestaDefaults> {};
-class TConsultarUltimoNroComprobantePorPtoVtaResp final : public OverNothing<IConsultarUltimoNroComprobantePorPtoVtaRespDefaults> {};
-class TConsultarUltNroComprobantePorPtoVtaRespuesta final : public OverNothing<IConsultarUltNroComprobantePorPtoVtaRespuestaDefaults> {};
+class TConsultarUltimoNroComprobantePorPtoVtaResp final
+    : public OverNothing<IConsultarUltimoNroComprobantePorPtoVtaRespDefaults> {};
+class TConsultarUltNroComprobantePorPtoVtaRespuesta final
+    : public OverNothing<IConsultarUltNroComprobantePorPtoVtaRespuestaDefaults> {};
 class TGenerarAjusteReq final : public OverNothing<IGenerarAjusteReqDefaults> {};
 class TGenerarAjusteResp final : public OverNothing<IGenerarAjusteRespDefaults> {};
 class TEmisorAjusteSolicitud final : public OverNothing<IEmisorAjusteSolicitudDefaults> {};
-class TItemDetalleAjusteSolicitud final : public OverNothing<IItemDetalleAjusteSolicitudDefaults> {};
+class TItemDetalleAjusteSolicitud final : public OverNothing<IItemDetalleAjusteSolicitudDefaults> {
+};
 class TAjusteFinancieroSolicitud final : public OverNothing<IAjusteFinancieroSolicitudDefaults> {};
 class TAjusteFisicoSolicitud final : public OverNothing<IAjusteFisicoSolicitudDefaults> {};
 class TAjusteMonetarioSolicitud final : public OverNothing<IAjusteMonetarioSolicitudDefaults> {};
-class TConsultarLiquidacionPorNroComprobanteResp final : public OverNothing<IConsultarLiquidacionPorNroComprobanteRespDefaults> {};
+class TConsultarLiquidacionPorNroComprobanteResp final
+    : public OverNothing<IConsultarLiquidacionPorNroComprobanteRespDefaults> {};
 
 }  // namespace corvel::com

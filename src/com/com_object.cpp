@@ -6,9 +6,13 @@
 
 namespace corvel::com {
 
-ObjectCore::ObjectCore(const ClassInfo& cls) : cls_(cls) { objectCreated(); }
+ObjectCore::ObjectCore(const ClassInfo& cls) : cls_(cls) {
+  objectCreated();
+}
 
-ObjectCore::~ObjectCore() { objectDestroyed(); }
+ObjectCore::~ObjectCore() {
+  objectDestroyed();
+}
 
 HRESULT ObjectCore::handOut(IUnknown* outer, REFIID iid, void** out) {
   outer_ = outer;
@@ -17,18 +21,23 @@ HRESULT ObjectCore::handOut(IUnknown* outer, REFIID iid, void** out) {
   return hr;
 }
 
-void ObjectCore::notBuilt() { throw Error(messages::kNotAvailable); }
+void ObjectCore::notBuilt() {
+  throw Error(messages::kNotAvailable);
+}
 
 HRESULT STDMETHODCALLTYPE ObjectCore::Inner::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  IUnknown* found = IsEqualIID(iid, IID_IUnknown) ? this : static_cast<IUnknown*>(self->interfaceFor(iid));
+  IUnknown* found =
+      IsEqualIID(iid, IID_IUnknown) ? this : static_cast<IUnknown*>(self->interfaceFor(iid));
   *out = found;
   if (!found) return E_NOINTERFACE;
   found->AddRef();
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE ObjectCore::Inner::AddRef() { return ++self->refs_; }
+ULONG STDMETHODCALLTYPE ObjectCore::Inner::AddRef() {
+  return ++self->refs_;
+}
 
 ULONG STDMETHODCALLTYPE ObjectCore::Inner::Release() {
   ULONG left = --self->refs_;
@@ -57,14 +66,15 @@ HRESULT ObjectCore::idsOfNames(REFIID iid, LPOLESTR* names, UINT count, DISPID* 
   return DispGetIDsOfNames(info.get(), names, count, ids);
 }
 
-HRESULT ObjectCore::invoke(void* self, DISPID id, REFIID iid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                           EXCEPINFO* exception, UINT* argError) {
+HRESULT ObjectCore::invoke(void* self, DISPID id, REFIID iid, WORD flags, DISPPARAMS* params,
+                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   ComPtr<ITypeInfo> info;
   HRESULT hr = interfaceTypeInfo(cls_.index, info.put());
   if (FAILED(hr)) return hr;
   // A put reaches the property whether the client asked for put or putref.
-  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) flags |= DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
+  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
+    flags |= DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
   return DispInvoke(self, info.get(), id, flags, params, result, exception, argError);
 }
 
@@ -72,6 +82,8 @@ HRESULT ObjectCore::supportsErrorInfo(REFIID iid) {
   return IsEqualIID(iid, cls_.iid) || IsEqualIID(iid, IID_IDispatch) ? S_OK : S_FALSE;
 }
 
-HRESULT ObjectCore::classTypeInfo(ITypeInfo** out) { return coclassTypeInfo(cls_.index, out); }
+HRESULT ObjectCore::classTypeInfo(ITypeInfo** out) {
+  return coclassTypeInfo(cls_.index, out);
+}
 
 }  // namespace corvel::com

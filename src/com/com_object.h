@@ -3,8 +3,8 @@
 // class derives from ComObject<I> for its interface I and writes only its members.
 #pragma once
 
-#include <ocidl.h>
 #include <oaidl.h>
+#include <ocidl.h>
 
 #include <atomic>
 #include <new>
@@ -109,16 +109,19 @@ class ComObject : public I, public ISupportErrorInfo, public IProvideClassInfo, 
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
     return typeInfo(index, out);
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
     return idsOfNames(iid, names, count, ids);
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* exception, UINT* argError) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argError) override {
     return invoke(static_cast<I*>(this), id, iid, flags, params, result, exception, argError);
   }
 
   // ISupportErrorInfo
-  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override { return supportsErrorInfo(iid); }
+  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
+    return supportsErrorInfo(iid);
+  }
 
   // IProvideClassInfo
   HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** out) override { return classTypeInfo(out); }
@@ -127,7 +130,8 @@ class ComObject : public I, public ISupportErrorInfo, public IProvideClassInfo, 
   ComObject() : ObjectCore(kClasses[kClassIndex<I>]) {}
 
   void* interfaceFor(REFIID iid) override {
-    if (IsEqualIID(iid, classInfo().iid) || IsEqualIID(iid, IID_IDispatch)) return static_cast<I*>(this);
+    if (IsEqualIID(iid, classInfo().iid) || IsEqualIID(iid, IID_IDispatch))
+      return static_cast<I*>(this);
     if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
     if (IsEqualIID(iid, IID_IProvideClassInfo)) return static_cast<IProvideClassInfo*>(this);
     return nullptr;

@@ -22,9 +22,13 @@ HRESULT STDAPICALLTYPE DllCanUnloadNow() {
   return S_OK;
 }
 
-HRESULT STDAPICALLTYPE DllRegisterServer() { return registerServer(false); }
+HRESULT STDAPICALLTYPE DllRegisterServer() {
+  return registerServer(false);
+}
 
-HRESULT STDAPICALLTYPE DllUnregisterServer() { return unregisterServer(false); }
+HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  return unregisterServer(false);
+}
 
 HRESULT STDAPICALLTYPE DllInstall(BOOL install, LPCWSTR commandLine) {
   bool perUser = commandLine && _wcsicmp(commandLine, L"user") == 0;

@@ -56,13 +56,16 @@ HRESULT cached(ITypeInfo** slot, REFGUID guid, ITypeInfo** out) {
 
 }  // namespace
 
-void setModuleHandle(HMODULE module) { gModule = module; }
+void setModuleHandle(HMODULE module) {
+  gModule = module;
+}
 
 HMODULE moduleHandle() {
   if (gModule) return gModule;
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&moduleHandle), &self);
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&moduleHandle), &self);
   return self;
 }
 
@@ -86,9 +89,15 @@ std::wstring modulePath() {
   return longPath;
 }
 
-void objectCreated() { ++gObjects; }
-void objectDestroyed() { --gObjects; }
-long liveObjects() { return gObjects.load(); }
+void objectCreated() {
+  ++gObjects;
+}
+void objectDestroyed() {
+  --gObjects;
+}
+long liveObjects() {
+  return gObjects.load();
+}
 
 void lockServer(bool lock) {
   if (lock)
@@ -97,7 +106,9 @@ void lockServer(bool lock) {
     --gLocks;
 }
 
-bool canUnload() { return gObjects.load() == 0 && gLocks.load() == 0; }
+bool canUnload() {
+  return gObjects.load() == 0 && gLocks.load() == 0;
+}
 
 HRESULT interfaceTypeInfo(int index, ITypeInfo** out) {
   if (index < 0 || index >= kClassCount) return E_INVALIDARG;

@@ -1,6 +1,8 @@
 #include "com/registration.h"
 
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need it
+// clang-format on
 #include <oleauto.h>
 
 #include <string>
@@ -28,12 +30,13 @@ std::wstring guidText(REFGUID guid) {
 class Root {
  public:
   explicit Root(bool perUser)
-      : key_(perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT), prefix_(perUser ? L"Software\\Classes\\" : L"") {}
+      : key_(perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT),
+        prefix_(perUser ? L"Software\\Classes\\" : L"") {}
 
   void set(const std::wstring& path, const wchar_t* name, const std::wstring& data) const {
     HKEY key;
-    check(RegCreateKeyExW(key_, (prefix_ + path).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-          ERROR_SUCCESS);
+    check(RegCreateKeyExW(key_, (prefix_ + path).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS);
     LONG rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
@@ -93,11 +96,15 @@ void registerTypeLibrary(const std::wstring& path, bool perUser) {
 void unregisterTypeLibrary(bool perUser) {
   // A library that is not registered has nothing to remove.
   BSTR registered = nullptr;
-  if (FAILED(QueryPathOfRegTypeLib(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, &registered))) return;
+  if (FAILED(QueryPathOfRegTypeLib(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid,
+                                   &registered)))
+    return;
   SysFreeString(registered);
   auto forUser = perUser ? oleaut32<UnregisterForUser>("UnRegisterTypeLibForUser") : nullptr;
-  HRESULT hr = forUser ? forUser(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, SYS_WIN64)
-                       : UnRegisterTypeLib(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, SYS_WIN64);
+  HRESULT hr =
+      forUser
+          ? forUser(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, SYS_WIN64)
+          : UnRegisterTypeLib(LIBID_Corvel, kLibraryMajor, kLibraryMinor, kLibraryLcid, SYS_WIN64);
   check(SUCCEEDED(hr));
 }
 

@@ -1,7 +1,9 @@
 // Builds Corvel.tlb through ICreateTypeLib2, so that the type infos come in the
 // order of the identity table: each interface, then its coclass. widl cannot
 // keep that order. Run at build time under Wine: typelib_builder OUT.tlb
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need it
+// clang-format on
 #include <oaidl.h>
 #include <oleauto.h>
 
@@ -19,8 +21,10 @@ namespace {
 constexpr int kInterfaceCount = std::size(kInterfaces);
 
 // stdole2.tlb, which provides IDispatch and the automation boolean alias.
-const GUID kStdoleLibid = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const GUID kStdoleBool = {0xBF030644, 0x9069, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
+const GUID kStdoleLibid = {
+    0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const GUID kStdoleBool = {
+    0xBF030644, 0x9069, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
 
 struct Failure {
   const char* what;
@@ -71,8 +75,10 @@ class Builder {
     coclasses_.resize(kInterfaceCount);
     for (int i = 0; i < kInterfaceCount; ++i) {
       const InterfaceRow& row = kInterfaces[i];
-      check(lib_->CreateTypeInfo(const_cast<LPOLESTR>(row.name), TKIND_INTERFACE, &interfaces_[i]), "CreateTypeInfo");
-      check(lib_->CreateTypeInfo(const_cast<LPOLESTR>(row.coclass), TKIND_COCLASS, &coclasses_[i]), "CreateTypeInfo");
+      check(lib_->CreateTypeInfo(const_cast<LPOLESTR>(row.name), TKIND_INTERFACE, &interfaces_[i]),
+            "CreateTypeInfo");
+      check(lib_->CreateTypeInfo(const_cast<LPOLESTR>(row.coclass), TKIND_COCLASS, &coclasses_[i]),
+            "CreateTypeInfo");
     }
     for (int i = 0; i < kInterfaceCount; ++i) buildInterface(i);
     for (int i = 0; i < kInterfaceCount; ++i) buildCoclass(i);
@@ -107,15 +113,22 @@ class Builder {
 
   HREFTYPE refToInterface(ICreateTypeInfo* from, int index) {
     Ref<ITypeInfo> info;
-    check(interfaces_[index]->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(info.put())), "QueryInterface");
+    check(interfaces_[index]->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(info.put())),
+          "QueryInterface");
     return refTo(from, info.p);
   }
 
   void setBase(TYPEDESC& t, ICreateTypeInfo* owner, const ParamRow& p) {
     switch (p.type) {
-      case Type::Long: t.vt = VT_I4; break;
-      case Type::Double: t.vt = VT_R8; break;
-      case Type::Bstr: t.vt = VT_BSTR; break;
+      case Type::Long:
+        t.vt = VT_I4;
+        break;
+      case Type::Double:
+        t.vt = VT_R8;
+        break;
+      case Type::Bstr:
+        t.vt = VT_BSTR;
+        break;
       case Type::Bool:
         t.vt = VT_USERDEFINED;
         t.hreftype = refToStdole(owner, kStdoleBool);
@@ -131,8 +144,10 @@ class Builder {
     const InterfaceRow& row = kInterfaces[i];
     ICreateTypeInfo* info = interfaces_[i];
     check(info->SetGuid(guid(row.iid)), "SetGuid");
-    check(info->SetTypeFlags(TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE), "SetTypeFlags");
-    if (*row.helpInterface) check(info->SetDocString(const_cast<LPOLESTR>(row.helpInterface)), "SetDocString");
+    check(info->SetTypeFlags(TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE),
+          "SetTypeFlags");
+    if (*row.helpInterface)
+      check(info->SetDocString(const_cast<LPOLESTR>(row.helpInterface)), "SetDocString");
     check(info->AddImplType(0, refToStdole(info, IID_IDispatch)), "AddImplType(IDispatch)");
 
     for (int f = 0; f < row.functionCount; ++f) {
@@ -175,7 +190,8 @@ class Builder {
       desc.oVft = static_cast<SHORT>((7 + f) * sizeof(void*));
       desc.elemdescFunc.tdesc.vt = VT_HRESULT;
       check(info->AddFuncDesc(f, &desc), "AddFuncDesc");
-      check(info->SetFuncAndParamNames(f, names.data(), static_cast<UINT>(names.size())), "SetFuncAndParamNames");
+      check(info->SetFuncAndParamNames(f, names.data(), static_cast<UINT>(names.size())),
+            "SetFuncAndParamNames");
     }
   }
 
@@ -184,7 +200,8 @@ class Builder {
     ICreateTypeInfo* info = coclasses_[i];
     check(info->SetGuid(guid(row.clsid)), "SetGuid");
     check(info->SetTypeFlags(TYPEFLAG_FCANCREATE), "SetTypeFlags");
-    if (*row.helpCoclass) check(info->SetDocString(const_cast<LPOLESTR>(row.helpCoclass)), "SetDocString");
+    if (*row.helpCoclass)
+      check(info->SetDocString(const_cast<LPOLESTR>(row.helpCoclass)), "SetDocString");
     check(info->AddImplType(0, refToInterface(info, i)), "AddImplType");
     check(info->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT), "SetImplTypeFlags");
   }
@@ -209,9 +226,11 @@ int wmain(int argc, wchar_t** argv) {
     // The result must load and hold every type info.
     Ref<ITypeLib> check_lib;
     check(LoadTypeLibEx(argv[1], REGKIND_NONE, check_lib.put()), "LoadTypeLibEx");
-    if (check_lib->GetTypeInfoCount() != 2u * kInterfaceCount) throw Failure{"type info count", E_FAIL};
+    if (check_lib->GetTypeInfoCount() != 2u * kInterfaceCount)
+      throw Failure{"type info count", E_FAIL};
   } catch (const Failure& f) {
-    std::fprintf(stderr, "typelib_builder: %s failed: 0x%08lx\n", f.what, static_cast<unsigned long>(f.hr));
+    std::fprintf(stderr, "typelib_builder: %s failed: 0x%08lx\n", f.what,
+                 static_cast<unsigned long>(f.hr));
     rc = 1;
   }
   CoUninitialize();

@@ -2,8 +2,10 @@
 // exports, BSTR and error-information checks.
 #pragma once
 
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need it
+// clang-format on
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <oleauto.h>
 
 #include <string>
@@ -54,7 +56,9 @@ struct Exports {
   }
 };
 
-inline std::wstring text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
+inline std::wstring text(BSTR b) {
+  return b ? std::wstring(b, SysStringLen(b)) : std::wstring();
+}
 
 // The thread's error information, taken (and so cleared) by the check.
 struct ErrorInfoSeen {
@@ -81,6 +85,7 @@ inline ErrorInfoSeen takeErrorInfo() {
 
 // The library's messages as COM clients receive them.
 inline const std::wstring kNotAvailable = L"Operaci\u00f3n no disponible en esta versi\u00f3n";
-inline const std::wstring kWrapsNothing = L"El objeto no contiene datos: los objetos de Corvel se obtienen de Corvel.wslsp";
+inline const std::wstring kWrapsNothing =
+    L"El objeto no contiene datos: los objetos de Corvel se obtienen de Corvel.wslsp";
 
 }  // namespace corvel::test

@@ -61,7 +61,8 @@ std::vector<Coclass> coclassesOfTypeLibrary() {
 
 IClassFactory* factoryOf(REFCLSID clsid) {
   IClassFactory* factory = nullptr;
-  EXPECT_EQ(S_OK, Exports::get().getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+  EXPECT_EQ(S_OK, Exports::get().getClassObject(clsid, IID_IClassFactory,
+                                                reinterpret_cast<void**>(&factory)));
   return factory;
 }
 
@@ -98,7 +99,8 @@ TEST_F(Dll, ExportsTheFiveEntriesByName) {
 
 TEST_F(Dll, UnknownClassIsNotAvailableWithANullPointer) {
   void* out = kGarbage;
-  EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, Exports::get().getClassObject(kUnknownClsid, IID_IClassFactory, &out));
+  EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
+            Exports::get().getClassObject(kUnknownClsid, IID_IClassFactory, &out));
   EXPECT_EQ(nullptr, out);
 }
 
@@ -107,7 +109,8 @@ TEST_F(Dll, EveryCoclassOfTheTypeLibraryHasAFactory) {
   ASSERT_EQ(40u, classes.size());
   for (const Coclass& c : classes) {
     void* out = kGarbage;
-    EXPECT_EQ(S_OK, Exports::get().getClassObject(c.clsid, IID_IUnknown, &out)) << std::string(c.name.begin(), c.name.end());
+    EXPECT_EQ(S_OK, Exports::get().getClassObject(c.clsid, IID_IUnknown, &out))
+        << std::string(c.name.begin(), c.name.end());
     if (out && out != kGarbage) static_cast<IUnknown*>(out)->Release();
     out = kGarbage;
     EXPECT_EQ(E_NOINTERFACE, Exports::get().getClassObject(c.clsid, IID_IDispatch, &out));
@@ -157,7 +160,8 @@ TEST_F(Dll, AggregatesWhenAskedForIUnknown) {
   IClassFactory* factory = factoryOf(CLSID_wslsp);
   ASSERT_NE(nullptr, factory);
   Outer outer;
-  ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
+  ASSERT_EQ(S_OK,
+            factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
   factory->Release();
   EXPECT_EQ(S_FALSE, Exports::get().canUnloadNow());
 
@@ -199,7 +203,8 @@ TEST_F(Dll, EveryObjectAnswersItsFiveInterfacesAndOneIdentity) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
     IUnknown* object = create<IUnknown>(c.clsid, IID_IUnknown);
     ASSERT_NE(nullptr, object);
-    for (const IID* iid : {&IID_IDispatch, &c.iid, &IID_ISupportErrorInfo, &IID_IProvideClassInfo}) {
+    for (const IID* iid :
+         {&IID_IDispatch, &c.iid, &IID_ISupportErrorInfo, &IID_IProvideClassInfo}) {
       IUnknown* part = nullptr;
       ASSERT_EQ(S_OK, object->QueryInterface(*iid, reinterpret_cast<void**>(&part)));
       IUnknown* identity = nullptr;
@@ -259,8 +264,12 @@ TEST_F(Dll, DispatchIsServedFromTheTypeLibrary) {
   struct Case {
     const wchar_t* name;
     DISPID id;
-  } cases[] = {{L"login", 246}, {L"LOGIN", 246}, {L"ModoProduccion", 247}, {L"cuit", 250},
-               {L"nuevaliquidacion", 201}, {L"CONSULTARLIQUIDACIONPORNROCOMPROBANTE", 206}};
+  } cases[] = {{L"login", 246},
+               {L"LOGIN", 246},
+               {L"ModoProduccion", 247},
+               {L"cuit", 250},
+               {L"nuevaliquidacion", 201},
+               {L"CONSULTARLIQUIDACIONPORNROCOMPROBANTE", 206}};
   for (const Case& c : cases) {
     LPOLESTR name = const_cast<LPOLESTR>(c.name);
     DISPID id = 0;
@@ -381,8 +390,8 @@ TEST_F(Dll, ClientCreatedWrappersWrapNothing) {
   EXPECT_EQ(L"Corvel.GastoSolicitud", seen.source);
   EXPECT_EQ(0u, gasto->Release());
 
-  ILiquidacionDetalleRespuesta* reply =
-      create<ILiquidacionDetalleRespuesta>(CLSID_LiquidacionDetalleRespuesta, IID_ILiquidacionDetalleRespuesta);
+  ILiquidacionDetalleRespuesta* reply = create<ILiquidacionDetalleRespuesta>(
+      CLSID_LiquidacionDetalleRespuesta, IID_ILiquidacionDetalleRespuesta);
   ASSERT_NE(nullptr, reply);
   IGuiaRespuesta* guia = reinterpret_cast<IGuiaRespuesta*>(kGarbage);
   EXPECT_EQ(E_UNEXPECTED, reply->Get_guia(0, &guia));

@@ -55,12 +55,15 @@ TEST(Frame, GuardTurnsEachFailureIntoItsHresultAndErrorInformation) {
     std::wstring description;
   } cases[] = {
       {"success", [] {}, S_OK, L""},
-      {"own error", [] { throw corvel::Error("Fall\xc3\xb3 algo"); }, E_UNEXPECTED, L"Fall\u00f3 algo"},
-      {"own error with a COM code", [] { throw corvel::Error("sin acceso", E_ACCESSDENIED); }, E_ACCESSDENIED,
-       L"sin acceso"},
-      {"a success code is no failure code", [] { throw corvel::Error("raro", S_FALSE); }, E_UNEXPECTED, L"raro"},
+      {"own error", [] { throw corvel::Error("Fall\xc3\xb3 algo"); }, E_UNEXPECTED,
+       L"Fall\u00f3 algo"},
+      {"own error with a COM code", [] { throw corvel::Error("sin acceso", E_ACCESSDENIED); },
+       E_ACCESSDENIED, L"sin acceso"},
+      {"a success code is no failure code", [] { throw corvel::Error("raro", S_FALSE); },
+       E_UNEXPECTED, L"raro"},
       {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, L"Memoria insuficiente"},
-      {"standard exception", [] { throw std::out_of_range("fuera de rango"); }, E_UNEXPECTED, L"fuera de rango"},
+      {"standard exception", [] { throw std::out_of_range("fuera de rango"); }, E_UNEXPECTED,
+       L"fuera de rango"},
       {"anything else", [] { throw 42; }, E_UNEXPECTED, L"Error interno de Corvel"},
   };
   const ClassInfo& cls = kClasses[1];

@@ -1,7 +1,9 @@
 // The type library embedded in Corvel.dll, dumped and compared field by field
 // with a dump written from the published member tables.
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need it
+// clang-format on
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <oleauto.h>
 
 #include <algorithm>
@@ -73,13 +75,18 @@ TEST_F(TypeLibrary, HoldsEightyTypeInfosAndTheFunctionsOfTheTables) {
 // dispatch view of every interface holds IDispatch's seven entries plus its own.
 TEST_F(TypeLibrary, ResolvesNamesWithoutRegardToCase) {
   ITypeInfo* info = nullptr;
-  const GUID iwslsp = {0x6B21D09C, 0xA313, 0x4597, {0x98, 0x7C, 0xA7, 0x10, 0x0A, 0x59, 0xF6, 0x7E}};
+  const GUID iwslsp = {
+      0x6B21D09C, 0xA313, 0x4597, {0x98, 0x7C, 0xA7, 0x10, 0x0A, 0x59, 0xF6, 0x7E}};
   ASSERT_EQ(S_OK, lib_->GetTypeInfoOfGuid(iwslsp, &info));
   struct Case {
     const wchar_t* name;
     MEMBERID id;
-  } cases[] = {{L"login", 246}, {L"LOGIN", 246}, {L"modoproduccion", 247}, {L"NuevaLiquidacion", 201},
-               {L"consultarLiquidacionPorNroComprobante", 206}, {L"depurar", 253}};
+  } cases[] = {{L"login", 246},
+               {L"LOGIN", 246},
+               {L"modoproduccion", 247},
+               {L"NuevaLiquidacion", 201},
+               {L"consultarLiquidacionPorNroComprobante", 206},
+               {L"depurar", 253}};
   for (const Case& c : cases) {
     MEMBERID id = 0;
     LPOLESTR name = const_cast<LPOLESTR>(c.name);
