@@ -8,6 +8,7 @@ machine-wide again at the end, as the other tests expect it. The classes and
 GUIDs come from the expected type-library dump, not from the code's table.
 """
 
+import concurrent.futures
 import os
 import re
 import shutil
@@ -41,22 +42,31 @@ def classes(expected_dump):
     return found
 
 
-def query_all(keys, sessions=8):
-    """Every key below each of `keys` with its values, read with one
-    `reg query KEY /s` per key, in a few Wine sessions side by side:
-    {KEY IN UPPER CASE: {value name: data}}; keys that do not exist are missing."""
-    chunks = [keys[i::sessions] for i in range(sessions)]
-    runs = []
-    for n, chunk in enumerate(c for c in chunks if c):
-        path = os.path.join(os.getcwd(), f"query{n}.bat")
-        with open(path, "w") as bat:
-            bat.write("@echo off\r\n" + "".join(f'reg query "{k}" /s\r\n' for k in chunk))
-        runs.append((path, subprocess.Popen(["wine", "cmd", "/c", os.path.basename(path)], stdout=subprocess.PIPE,
-                                            stderr=subprocess.DEVNULL, text=True, errors="replace")))
-    result = {}
-    for path, run in runs:
-        out, _ = run.communicate()
+def run_batch(name, keys):
+    """Output of one `reg query KEY /s` per key, run in one Wine session; a
+    session that dies before its last line is run again."""
+    path = os.path.join(os.getcwd(), name)
+    with open(path, "w") as bat:
+        bat.write("@echo off\r\n" + "".join(f'reg query "{k}" /s\r\n' for k in keys) + "echo ##end\r\n")
+    try:
+        for _ in range(3):
+            out = wine("cmd", "/c", name).stdout
+            if "##end" in out:
+                return out
+        raise RuntimeError(f"reg query session {name} never finished")
+    finally:
         os.unlink(path)
+
+
+def query_all(keys, sessions=6):
+    """Every key below each of `keys` with its values, read with `reg query`
+    in a few Wine sessions side by side: {KEY IN UPPER CASE: {value name: data}};
+    keys that do not exist are missing."""
+    chunks = [c for c in (keys[i::sessions] for i in range(sessions)) if c]
+    with concurrent.futures.ThreadPoolExecutor(len(chunks)) as pool:
+        outputs = list(pool.map(run_batch, [f"query{n}.bat" for n in range(len(chunks))], chunks))
+    result = {}
+    for out in outputs:
         values = None
         for line in out.splitlines():
             line = line.rstrip("\r")
