@@ -32,4 +32,7 @@ corvel_netns_up "$ns"
 corvel_prefix_create "$ns"
 [ -x "$services" ] && "$services" start
 corvel_register_dll "$ns" "$build/src/com/Corvel.dll"
-corvel_in_ns "$ns" wine cscript //nologo "$(winepath -w "$root/examples/liquidacion.vbs")"
+# cscript writes in the console's OEM code page, with CR LF line ends.
+corvel_in_ns "$ns" wine cscript //nologo "$(winepath -w "$root/examples/liquidacion.vbs")" |
+  iconv -f CP850 -t UTF-8 | tr -d '\r'
+exit "${PIPESTATUS[0]}"
