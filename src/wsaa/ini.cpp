@@ -1,4 +1,5 @@
 #include "wsaa/ini.h"
+
 #include "base/text.h"
 
 namespace corvel::wsaa {
