@@ -17,6 +17,8 @@ inline constexpr char kCuitOutOfRange[] = "El CUIT %s no es un número entero de
 inline constexpr char kNoLiquidacion[] =
     "No hay liquidación que enviar: créela antes con nuevaLiquidacion";
 inline constexpr char kNoAjuste[] = "No hay ajuste que enviar: créelo antes con nuevoAjuste";
+inline constexpr char kCannotCreateFile[] = "Cannot create file \"%s\". %s";
+inline constexpr char kCannotWriteFile[] = "Cannot write file \"%s\". %s";
 }  // namespace messages
 
 // The LoginCms URL of the environment (production when `production`).
@@ -67,7 +69,9 @@ struct AccessTicket {
 void FillAuth(contract::Auth& auth, const AccessTicket& ticket, int64_t cuit);
 
 // The low 16 bits of a COM long, read as signed.
-inline int16_t low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+inline int16_t low16(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
 
 // The last-voucher query for a point of sale and voucher type, with an empty Auth.
 std::unique_ptr<contract::ConsultarUltimoNroComprobantePorPtoVtaReq> newUltimoNroComprobanteReq(

@@ -5,11 +5,10 @@
 #include "base/error.h"
 #include "com/defaults.h"
 #include "com/messages.h"
+#include "com/twslsp.h"
+#include "com/twslsp.h"
 
 namespace corvel::com {
-
-// The entry object, the one class clients create themselves.
-class Twslsp final : public IwslspDefaults {};
 
 // A wrapper that a client created through its factory: it wraps nothing, so
 // every member fails.

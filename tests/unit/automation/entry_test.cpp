@@ -63,13 +63,13 @@ TEST(EntryCapture, RemovesEveryBlankPrecededEmptyDeclaration) {
   } cases[] = {
       {u"<a xmlns=\"\"><b xmlns=\"\"/><c XMLNS=\"\"/></a>", u"<a><b/><c/></a>"},
       {u"<a xmlns=\"\"/>", u"<a/>"},
-      {u"<a\txmlns=\"\"/>", u"<a\txmlns=\"\"/>"},               // a tab is no blank
-      {u"<axmlns=\"\"/>", u"<axmlns=\"\"/>"},                   // no blank before it
-      {u"<a xmlns=\"x\"/>", u"<a xmlns=\"x\"/>"},               // not empty
-      {u"<a xmlns=\"\" xmlns=\"\"/>", u"<a/>"},                 // back to back
-      {u"<a  xmlns=\"\"/>", u"<a />"},                          // only one blank goes
-      {u" xm xmlns=\"\"lns=\"\"", u" xmlns=\"\""},              // a join is not searched again
-      {u" xmlns=\"", u" xmlns=\""},                             // cut short
+      {u"<a\txmlns=\"\"/>", u"<a\txmlns=\"\"/>"},   // a tab is no blank
+      {u"<axmlns=\"\"/>", u"<axmlns=\"\"/>"},       // no blank before it
+      {u"<a xmlns=\"x\"/>", u"<a xmlns=\"x\"/>"},   // not empty
+      {u"<a xmlns=\"\" xmlns=\"\"/>", u"<a/>"},     // back to back
+      {u"<a  xmlns=\"\"/>", u"<a />"},              // only one blank goes
+      {u" xm xmlns=\"\"lns=\"\"", u" xmlns=\"\""},  // a join is not searched again
+      {u" xmlns=\"", u" xmlns=\""},                 // cut short
       {u"", u""},
   };
   for (const Case& c : cases) EXPECT_EQ(removeEmptyDefaultNamespaces(c.in), c.out);

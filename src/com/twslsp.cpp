@@ -1,0 +1,321 @@
+#include "com/twslsp.h"
+
+#include <windows.h>
+
+#include "base/error.h"
+#include "base/utf.h"
+#include "com/classes.h"
+#include "win/wininet_transport.h"
+#include "win/wsaa/system.h"
+#include "win/wsaa/twsaa.h"
+
+namespace corvel::com {
+namespace {
+
+using automation::GetWsaaURL;
+using automation::GetWslspURL;
+
+constexpr uint32_t kTimeoutMs = 120000;
+
+// Owns a BSTR for the length of a call into the login object.
+class Bstr {
+ public:
+  explicit Bstr(std::u16string_view text)
+      : b_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                             static_cast<UINT>(text.size()))) {
+    if (!b_ && !text.empty()) throw std::bad_alloc();
+  }
+  Bstr() = default;
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  ~Bstr() { SysFreeString(b_); }
+  BSTR get() const { return b_; }
+  BSTR* put() { return &b_; }
+  std::u16string text() const {
+    return std::u16string(reinterpret_cast<const char16_t*>(b_), SysStringLen(b_));
+  }
+
+ private:
+  BSTR b_ = nullptr;
+};
+
+// A new BSTR holding `text`, for an out parameter.
+BSTR allocText(std::u16string_view text) {
+  BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                             static_cast<UINT>(text.size()));
+  if (!b) throw std::bad_alloc();
+  return b;
+}
+
+VARIANT_BOOL comBool(bool value) {
+  return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// A failing HRESULT of the login object stops the login with that HRESULT
+// and the description the object left as error information.
+void check(HRESULT hr) {
+  if (SUCCEEDED(hr)) return;
+  std::string description;
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.put()) == S_OK && info) {
+    Bstr text;
+    if (SUCCEEDED(info->GetDescription(text.put()))) description = toUtf8(text.text());
+  }
+  throw Error(description, hr);
+}
+
+std::string withoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+struct FileHandle {
+  HANDLE h;
+  ~FileHandle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+}  // namespace
+
+Twslsp::Twslsp() {
+  FHTTPRIO = std::make_shared<soap::SoapClient>(std::make_shared<win::WinInetTransport>());
+  FHTTPRIO->setOptions(FHTTPRIO->options() | soap::soDocument | soap::soUTF8InHeader |
+                       soap::soDontSendEmptyNodes);
+  FHTTPRIO->setOnBeforeExecute(
+      [this](std::string_view, std::string_view request) { HTTPRIOBeforeExecute(request); });
+  FHTTPRIO->setOnAfterExecute(
+      [this](std::string_view, std::string_view reply) { HTTPRIOAfterExecute(reply); });
+  soap::TransportOptions& transport = FHTTPRIO->transportOptions();
+  transport.sendTimeoutMs = transport.receiveTimeoutMs = transport.connectTimeoutMs = kTimeoutMs;
+  Fwslsp = contract::GetLspPortType(false, {}, FHTTPRIO);
+}
+
+// Properties
+
+HRESULT Twslsp::Get_modoProduccion(VARIANT_BOOL* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = comBool(FModoProduccion);
+  });
+}
+
+HRESULT Twslsp::Set_modoProduccion(VARIANT_BOOL Value) {
+  return call([&] {
+    FModoProduccion = Value != 0;
+    FHTTPRIO->setUrl(GetWslspURL(FModoProduccion));
+  });
+}
+
+HRESULT Twslsp::Get_ErrorCode(long* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = FErrorCode;
+  });
+}
+
+HRESULT Twslsp::Get_ErrorDesc(BSTR* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = allocText(FErrorDesc);
+  });
+}
+
+HRESULT Twslsp::Get_CUIT(double* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = static_cast<double>(FCUIT);
+  });
+}
+
+HRESULT Twslsp::Set_CUIT(double Value) {
+  return call([&] { FCUIT = automation::truncateCuit(Value); });
+}
+
+HRESULT Twslsp::Get_XMLRequest(BSTR* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = allocText(FXmlRequest);
+  });
+}
+
+HRESULT Twslsp::Get_XMLResponse(BSTR* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = allocText(FxmlResponse);
+  });
+}
+
+HRESULT Twslsp::Get_Depurar(VARIANT_BOOL* Value) {
+  return call([&] {
+    clearOut(Value);
+    *Value = comBool(FDepurar);
+  });
+}
+
+HRESULT Twslsp::Set_Depurar(VARIANT_BOOL Value) {
+  return call([&] { FDepurar = Value != 0; });
+}
+
+// Login
+
+HRESULT Twslsp::login(BSTR Certificado, BSTR ClavePrivada, VARIANT_BOOL* Resultado) {
+  return call([&] { doLogin(Certificado, ClavePrivada, Resultado); });
+}
+
+// The login object keeps its own explicit date and number formats, so no
+// process-wide format settings are switched around the call.
+void Twslsp::doLogin(BSTR certificado, BSTR clavePrivada, VARIANT_BOOL* resultado) {
+  clearOut(resultado);
+  ComPtr<win::Iwsaa> wsaa;
+  check(win::Twsaa::create(wsaa.put()));
+  check(wsaa->Set_CUIT(Bstr(automation::cuitText(FCUIT)).get()));
+
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  const std::string url = GetWsaaURL(FModoProduccion);
+  check(
+      wsaa->login(certificado, clavePrivada, Bstr(fromUtf8(url)).get(), Bstr(u"wslsp").get(), &ok));
+
+  Bstr request, reply, first, second;
+  LONG code = 0;
+  check(wsaa->Get_XMLRequest(request.put()));
+  check(wsaa->Get_XMLResponse(reply.put()));
+  if (ok) {
+    check(wsaa->Get_Token(first.put()));
+    check(wsaa->Get_Sign(second.put()));
+  } else {
+    check(wsaa->Get_ErrorCode(&code));
+    check(wsaa->Get_ErrorDesc(first.put()));
+  }
+
+  // Every call succeeded: only now does the entry object change.
+  FXmlRequest = request.text();
+  FxmlResponse = reply.text();
+  if (ok) {
+    ticket_ = {first.text(), second.text()};
+  } else {
+    FErrorCode = code;
+    FErrorDesc = first.text();
+  }
+  *resultado = ok;
+}
+
+// Exchange capture
+
+void Twslsp::FillAuth(contract::Auth& auth) const {
+  automation::FillAuth(auth, ticket_, FCUIT);
+}
+
+void Twslsp::HTTPRIOBeforeExecute(std::string_view request) {
+  // The edit touches only the copy: the client sends `request` as serialised.
+  FXmlRequest = automation::captureRequestText(codePage_, request);
+  if (FDepurar)
+    GuardarArchivo("Request.xml", automation::debugRequestBytes(codePage_, FXmlRequest,
+                                                                ticket_.token, ticket_.sign));
+}
+
+void Twslsp::HTTPRIOAfterExecute(std::string_view reply) {
+  FxmlResponse = codePage_.decode(reply);
+  if (FDepurar) GuardarArchivo("Response.xml", codePage_.encode(FxmlResponse));
+}
+
+void Twslsp::GuardarArchivo(const char* fileName, const std::string& content) const {
+  const std::string path = win::currentModuleLocation().folder + fileName;
+  FileHandle file{CreateFileW(win::widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (file.h == INVALID_HANDLE_VALUE)
+    throw Error(format(automation::messages::kCannotCreateFile,
+                       {path, withoutLineEnd(win::systemErrorText(GetLastError()))}));
+  size_t done = 0;
+  while (done < content.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file.h, content.data() + done, chunk, &written, nullptr) || written == 0)
+      throw Error(format(automation::messages::kCannotWriteFile,
+                         {path, withoutLineEnd(win::systemErrorText(GetLastError()))}));
+    done += written;
+  }
+}
+
+// Queries
+
+HRESULT Twslsp::consultarUltimoNroComprobantePorPtoVta(
+    long puntoVenta, long tipoComprobante,
+    IConsultarUltimoNroComprobantePorPtoVtaResp** Resultado) {
+  return call([&] {
+    clearOut(Resultado);
+    auto request = automation::newUltimoNroComprobanteReq(puntoVenta, tipoComprobante);
+    FillAuth(*request->auth);
+    std::shared_ptr<contract::ConsultarUltimoNroComprobantePorPtoVtaResp> reply =
+        Fwslsp->consultarUltimoNroComprobantePorPtoVta(*request);
+    FConsultarUltimoNroComprobantePorPtoVtaResp =
+        makeObject<TConsultarUltimoNroComprobantePorPtoVtaResp>(std::move(reply));
+    FConsultarUltimoNroComprobantePorPtoVtaResp.copyTo(Resultado);
+  });
+}
+
+HRESULT Twslsp::consultarLiquidacionPorNroComprobante(
+    long puntoVenta, long tipoComprobante, long nroComprobante,
+    IConsultarLiquidacionPorNroComprobanteResp** ConsultarLiquidacionPorNroComprobanteResp) {
+  return call([&] {
+    clearOut(ConsultarLiquidacionPorNroComprobanteResp);
+    auto request = automation::newLiquidacionPorNroReq(puntoVenta, tipoComprobante, nroComprobante);
+    FillAuth(*request->auth);
+    std::shared_ptr<contract::ConsultarLiquidacionPorNroComprobanteResp> reply =
+        Fwslsp->consultarLiquidacionPorNroComprobante(*request);
+    FConsultarLiquidacionPorNroComprobanteResp =
+        makeObject<TConsultarLiquidacionPorNroComprobanteResp>(std::move(reply));
+    FConsultarLiquidacionPorNroComprobanteResp.copyTo(ConsultarLiquidacionPorNroComprobanteResp);
+  });
+}
+
+// Liquidation and adjustment
+
+HRESULT Twslsp::nuevaLiquidacion(IGenerarLiquidacionReq** Resultado) {
+  return call([&] {
+    clearOut(Resultado);
+    KeptRequest<IGenerarLiquidacionReq, contract::GenerarLiquidacionReq> created;
+    created.wrapper = TGenerarLiquidacionReq::createNew(&created.message);
+    FGenerarLiquidacionReq = std::move(created);
+    FGenerarLiquidacionReq.wrapper.copyTo(Resultado);
+  });
+}
+
+HRESULT Twslsp::generarLiquidacion(IGenerarLiquidacionResp** Resultado) {
+  return call([&] {
+    clearOut(Resultado);
+    contract::GenerarLiquidacionReq* message = FGenerarLiquidacionReq.message.get();
+    if (!message) throw Error(automation::messages::kNoLiquidacion);
+    if (!message->auth) message->auth = std::make_unique<contract::Auth>();
+    FillAuth(*message->auth);
+    std::shared_ptr<contract::GenerarLiquidacionResp> reply = Fwslsp->generarLiquidacion(*message);
+    FResponse = makeObject<TGenerarLiquidacionResp>(std::move(reply));
+    FResponse.copyTo(Resultado);
+  });
+}
+
+HRESULT Twslsp::nuevoAjuste(IGenerarAjusteReq** Resultado) {
+  return call([&] {
+    clearOut(Resultado);
+    KeptRequest<IGenerarAjusteReq, contract::GenerarAjusteReq> created;
+    created.wrapper = TGenerarAjusteReq::createNew(&created.message);
+    FGenerarAjusteReq = std::move(created);
+    FGenerarAjusteReq.wrapper.copyTo(Resultado);
+  });
+}
+
+HRESULT Twslsp::generarAjuste(IGenerarAjusteResp** Resultado) {
+  return call([&] {
+    clearOut(Resultado);
+    contract::GenerarAjusteReq* message = FGenerarAjusteReq.message.get();
+    if (!message) throw Error(automation::messages::kNoAjuste);
+    if (!message->auth) message->auth = std::make_unique<contract::Auth>();
+    FillAuth(*message->auth);
+    std::shared_ptr<contract::GenerarAjusteResp> reply = Fwslsp->generarAjuste(*message);
+    FGenerarAjusteResponse = makeObject<TGenerarAjusteResp>(std::move(reply));
+    FGenerarAjusteResponse.copyTo(Resultado);
+  });
+}
+
+}  // namespace corvel::com

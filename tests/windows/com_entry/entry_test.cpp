@@ -1,0 +1,322 @@
+// Corvel.wslsp against the stand-ins: its properties, the capture of each
+// exchange, the debug files, the login and the four calls.
+#include <string>
+
+#include "entry_fixture.h"
+
+using namespace entrytest;
+using corvel::com::IConsultarLiquidacionPorNroComprobanteResp;
+using corvel::com::IConsultarUltimoNroComprobantePorPtoVtaResp;
+using corvel::com::IGenerarAjusteReq;
+using corvel::com::IGenerarAjusteResp;
+using corvel::com::IGenerarLiquidacionReq;
+using corvel::com::IGenerarLiquidacionResp;
+
+namespace {
+
+// The text with every blank-preceded xmlns="" (any case) taken out.
+std::string withoutEmptyDeclarations(std::string s) {
+  for (size_t at = 0; (at = s.find(' ', at)) != std::string::npos;) {
+    std::string next = s.substr(at, 9);
+    for (char& c : next) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (next == " xmlns=\"\"")
+      s.erase(at, 9);
+    else
+      ++at;
+  }
+  return s;
+}
+
+// The last-voucher query; its result, or null when the member failed.
+ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> lastVoucher(Iwslsp* entry, long tipo = 186) {
+  ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
+  const HRESULT hr = entry->consultarUltimoNroComprobantePorPtoVta(3000, tipo, reply.put());
+  EXPECT_EQ(SUCCEEDED(hr), bool(reply)) << std::hex << hr;
+  return reply;
+}
+
+class EntryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    freshStart();
+    removeFile(L"Request.xml");
+    removeFile(L"Response.xml");
+    entry = newEntry();
+    ASSERT_TRUE(entry);
+  }
+  ComPtr<Iwslsp> entry;
+};
+
+TEST_F(EntryTest, StartsInHomologationWithNothingSet) {
+  VARIANT_BOOL flag = 7;
+  ASSERT_EQ(entry->Get_modoProduccion(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  ASSERT_EQ(entry->Get_Depurar(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  double cuit = 7;
+  ASSERT_EQ(entry->Get_CUIT(&cuit), S_OK);
+  EXPECT_EQ(cuit, 0);
+  long code = 7;
+  ASSERT_EQ(entry->Get_ErrorCode(&code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_ErrorDesc), L"");
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLRequest), L"");
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), L"");
+}
+
+TEST_F(EntryTest, CuitPutTruncatesTowardZero) {
+  for (auto [put, get] : {std::pair{2.9, 2.0}, {-1.5, -1.0}, {20123456789.7, 20123456789.0}}) {
+    ASSERT_EQ(entry->Set_CUIT(put), S_OK);
+    double cuit = 0;
+    ASSERT_EQ(entry->Get_CUIT(&cuit), S_OK);
+    EXPECT_EQ(cuit, get) << put;
+  }
+  EXPECT_EQ(entry->Set_CUIT(1e300), E_UNEXPECTED);
+  EXPECT_NE(takeFailure().description.find(L"CUIT"), std::wstring::npos);
+  double cuit = 0;
+  ASSERT_EQ(entry->Get_CUIT(&cuit), S_OK);
+  EXPECT_EQ(cuit, 20123456789.0);
+}
+
+TEST_F(EntryTest, BooleansReadBackAsComTrue) {
+  VARIANT_BOOL flag = 0;
+  ASSERT_EQ(entry->Set_Depurar(1), S_OK);
+  ASSERT_EQ(entry->Get_Depurar(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  ASSERT_EQ(entry->Set_modoProduccion(1), S_OK);
+  ASSERT_EQ(entry->Get_modoProduccion(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+}
+
+TEST_F(EntryTest, ProductionSwitchMovesTheServiceUrl) {
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  ASSERT_EQ(entry->Set_modoProduccion(1), S_OK);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  ASSERT_EQ(entry->Set_modoProduccion(0), S_OK);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].host, "fwshomo.afip.gov.ar");
+  EXPECT_EQ(sent[1].host, "serviciosjava.afip.gob.ar");
+  EXPECT_EQ(sent[2].host, "fwshomo.afip.gov.ar");
+  EXPECT_EQ(sent[2].header("Host"), "fwshomo.afip.gov.ar");
+}
+
+TEST_F(EntryTest, QueryBeforeLoginSendsEmptyTicketAndTheLow16BitsOfTheVoucherType) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
+  ASSERT_TRUE(lastVoucher(entry.get(), 65537));
+  ComPtr<IConsultarLiquidacionPorNroComprobanteResp> detail;
+  ASSERT_EQ(entry->consultarLiquidacionPorNroComprobante(3000, 40000, 12, detail.put()), S_OK);
+  ASSERT_TRUE(detail);
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& r : sent) {
+    EXPECT_NE(r.body.find("<token></token>"), std::string::npos) << r.body;
+    EXPECT_NE(r.body.find("<sign></sign>"), std::string::npos) << r.body;
+    EXPECT_EQ(element(r.body, "cuit"), "20123456789");
+    EXPECT_EQ(element(r.body, "puntoVenta"), "3000");
+  }
+  EXPECT_EQ(element(sent[0].body, "tipoComprobante"), "1");
+  EXPECT_EQ(element(sent[1].body, "tipoComprobante"), "-25536");
+  EXPECT_EQ(element(sent[1].body, "nroComprobante"), "12");
+}
+
+TEST_F(EntryTest, CaptureDropsEmptyDeclarationsThatTheSentBodyKeeps) {
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].body.find(" xmlns=\"\""), std::string::npos) << sent[0].body;
+  const std::wstring captured = text(entry.get(), &Iwslsp::Get_XMLRequest);
+  EXPECT_EQ(narrow(captured), withoutEmptyDeclarations(sent[0].body));
+  EXPECT_EQ(captured.find(L"xmlns=\"\""), std::wstring::npos);
+  const std::wstring reply = text(entry.get(), &Iwslsp::Get_XMLResponse);
+  EXPECT_NE(reply.find(L"ConsultarUltimoNroComprobantePorPtoVtaResp"), std::wstring::npos);
+}
+
+TEST_F(EntryTest, TwoQueriesGiveTwoReplyObjects) {
+  auto first = lastVoucher(entry.get());
+  auto second = lastVoucher(entry.get());
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+}
+
+TEST_F(EntryTest, SoapFaultReachesTheClientAsComError) {
+  standin::script(R"({"path": "/wslsp/LspService", "kind": "fault", "faultcode": "S:Server",
+                      "faultstring": "Falla de prueba del servicio"})");
+  ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
+  EXPECT_EQ(entry->consultarUltimoNroComprobantePorPtoVta(1, 1, reply.put()), E_UNEXPECTED);
+  EXPECT_FALSE(reply);
+  const Failure f = takeFailure();
+  EXPECT_EQ(f.source, L"Corvel.wslsp");
+  EXPECT_EQ(f.description, L"Falla de prueba del servicio");
+  // The fault came as a reply, and was captured.
+  EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLResponse).find(L"Falla de prueba del servicio"),
+            std::wstring::npos);
+}
+
+TEST_F(EntryTest, LoginThenCacheHitWithEmptyCaptures) {
+  ASSERT_TRUE(login(entry.get()));
+  EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"loginCms"), std::wstring::npos);
+  EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLResponse).find(L"loginCmsReturn"),
+            std::wstring::npos);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  ASSERT_TRUE(login(entry.get()));
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLRequest), L"");
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), L"");
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(element(sent[0].body, "token").empty());
+  EXPECT_EQ(element(sent[0].body, "token"), element(sent[1].body, "token"));
+  EXPECT_EQ(element(sent[0].body, "sign"), element(sent[1].body, "sign"));
+}
+
+TEST_F(EntryTest, FailedLoginKeepsTheTicketAndReportsItsError) {
+  ASSERT_TRUE(login(entry.get()));
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  EXPECT_FALSE(login(entry.get(), "no-existe.crt"));
+  long code = 0;
+  ASSERT_EQ(entry->Get_ErrorCode(&code), S_OK);
+  EXPECT_NE(code, 0);
+  const std::wstring desc = text(entry.get(), &Iwslsp::Get_ErrorDesc);
+  EXPECT_NE(desc.find(L"no-existe.crt"), std::wstring::npos) << narrow(desc);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  // A later successful login keeps the earlier failure's error.
+  ASSERT_TRUE(login(entry.get()));
+  long after = 0;
+  ASSERT_EQ(entry->Get_ErrorCode(&after), S_OK);
+  EXPECT_EQ(after, code);
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_ErrorDesc), desc);
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(element(sent[1].body, "token"), element(sent[0].body, "token"));
+}
+
+TEST_F(EntryTest, ProductionLoginGoesToTheProductionLoginHost) {
+  ASSERT_EQ(entry->Set_modoProduccion(1), S_OK);
+  ASSERT_TRUE(login(entry.get(), standin::hostPath(standin::env("CORVEL_TAXPAYER_PROD_CERT")),
+                    standin::hostPath(standin::env("CORVEL_TAXPAYER_PROD_KEY_PKCS1"))));
+  // Switching back keeps the ticket.
+  ASSERT_EQ(entry->Set_modoProduccion(0), S_OK);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const auto all = standin::requests();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].host, "wsaa.afip.gov.ar");
+  EXPECT_FALSE(element(all[1].body, "token").empty());
+}
+
+TEST_F(EntryTest, DebugFilesMaskTheTicketAndLoginWritesNone) {
+  ASSERT_EQ(entry->Set_Depurar(1), S_OK);
+  ASSERT_TRUE(login(entry.get()));
+  EXPECT_FALSE(exists(L"Request.xml"));
+  EXPECT_FALSE(exists(L"Response.xml"));
+
+  // Wherever the host's current folder is.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  SetCurrentDirectoryW(temp);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string token = element(sent[0].body, "token"), sign = element(sent[0].body, "sign");
+  ASSERT_FALSE(token.empty());
+  const std::string request = readFile(L"Request.xml");
+  EXPECT_EQ(element(request, "token"), std::string(token.size(), '*'));
+  EXPECT_EQ(element(request, "sign"), std::string(sign.size(), '*'));
+  EXPECT_EQ(request.find(" xmlns=\"\""), std::string::npos);
+  EXPECT_EQ(readFile(L"Response.xml"), narrow(text(entry.get(), &Iwslsp::Get_XMLResponse)));
+  // XMLRequest itself keeps the ticket as sent.
+  EXPECT_EQ(element(narrow(text(entry.get(), &Iwslsp::Get_XMLRequest)), "token"), token);
+
+  // Each call rewrites both.
+  standin::script(R"({"path": "/wslsp/LspService", "kind": "fixture", "case": "grande"})");
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  EXPECT_NE(readFile(L"Response.xml").find("4294967321"), std::string::npos);
+}
+
+TEST_F(EntryTest, UnwritableDebugFileFailsBeforeSending) {
+  // A folder in the file's place cannot be opened as a file.
+  ASSERT_TRUE(CreateDirectoryW((dllFolder() + L"Request.xml").c_str(), nullptr));
+  ASSERT_EQ(entry->Set_Depurar(1), S_OK);
+  ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
+  EXPECT_EQ(entry->consultarUltimoNroComprobantePorPtoVta(3000, 186, reply.put()), E_UNEXPECTED);
+  const std::wstring desc = takeFailure().description;
+  RemoveDirectoryW((dllFolder() + L"Request.xml").c_str());
+  EXPECT_EQ(desc.rfind(L"Cannot create file \"" + dllFolder() + L"Request.xml\". ", 0), 0u)
+      << narrow(desc);
+  EXPECT_TRUE(wslspRequests().empty());
+  EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"puntoVenta"), std::wstring::npos);
+}
+
+TEST_F(EntryTest, SendWithoutRequestObjectFailsAndLeavesTheCapture) {
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const std::wstring before = text(entry.get(), &Iwslsp::Get_XMLRequest);
+  ComPtr<IGenerarLiquidacionResp> liquidacion;
+  EXPECT_EQ(entry->generarLiquidacion(liquidacion.put()), E_UNEXPECTED);
+  EXPECT_EQ(takeFailure().source, L"Corvel.wslsp");
+  EXPECT_FALSE(liquidacion);
+  // A liquidation request is no adjustment.
+  ComPtr<IGenerarLiquidacionReq> request;
+  ASSERT_EQ(entry->nuevaLiquidacion(request.put()), S_OK);
+  ComPtr<IGenerarAjusteResp> ajuste;
+  EXPECT_EQ(entry->generarAjuste(ajuste.put()), E_UNEXPECTED);
+  EXPECT_FALSE(ajuste);
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLRequest), before);
+  EXPECT_EQ(wslspRequests().size(), 1u);
+}
+
+TEST_F(EntryTest, EachSendUsesItsOwnRequestAndOperation) {
+  ComPtr<IGenerarAjusteReq> ajusteReq;
+  ComPtr<IGenerarLiquidacionReq> liquidacionReq;
+  ASSERT_EQ(entry->nuevoAjuste(ajusteReq.put()), S_OK);
+  ASSERT_EQ(entry->nuevaLiquidacion(liquidacionReq.put()), S_OK);
+  scriptFixtureReply("generarAjuste");
+  ComPtr<IGenerarAjusteResp> ajuste;
+  ASSERT_EQ(entry->generarAjuste(ajuste.put()), S_OK);
+  scriptFixtureReply("generarLiquidacion");
+  ComPtr<IGenerarLiquidacionResp> liquidacion;
+  ASSERT_EQ(entry->generarLiquidacion(liquidacion.put()), S_OK);
+  EXPECT_TRUE(ajuste && liquidacion);
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].header("SOAPAction"),
+            "\"http://serviciosjava.afip.gob.ar/wslsp/generarAjuste\"");
+  EXPECT_NE(sent[0].body.find("GenerarAjusteReq"), std::string::npos);
+  EXPECT_EQ(sent[1].header("SOAPAction"),
+            "\"http://serviciosjava.afip.gob.ar/wslsp/generarLiquidacion\"");
+  EXPECT_NE(sent[1].body.find("GenerarLiquidacionReq"), std::string::npos);
+}
+
+TEST_F(EntryTest, SendingAgainGivesAnotherReplyWithTheTicketOfTheMoment) {
+  ComPtr<IGenerarLiquidacionReq> request;
+  ASSERT_EQ(entry->nuevaLiquidacion(request.put()), S_OK);
+  ASSERT_TRUE(login(entry.get()));
+  scriptFixtureReply("generarLiquidacion");
+  ComPtr<IGenerarLiquidacionResp> first, second;
+  ASSERT_EQ(entry->generarLiquidacion(first.put()), S_OK);
+  const std::string token1 = element(wslspRequests().at(0).body, "token");
+
+  freshStart();  // the next login asks WSAA for a new ticket
+  ASSERT_TRUE(login(entry.get()));
+  ASSERT_EQ(entry->Set_CUIT(5), S_OK);
+  scriptFixtureReply("generarLiquidacion");
+  ASSERT_EQ(entry->generarLiquidacion(second.put()), S_OK);
+  const std::string body2 = wslspRequests().at(0).body;
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_FALSE(token1.empty());
+  EXPECT_NE(element(body2, "token"), token1);
+  EXPECT_EQ(element(body2, "cuit"), "5");
+}
+
+TEST_F(EntryTest, SecondNewRequestReplacesTheOneSent) {
+  ComPtr<IGenerarLiquidacionReq> first, second;
+  ASSERT_EQ(entry->nuevaLiquidacion(first.put()), S_OK);
+  ASSERT_EQ(entry->nuevaLiquidacion(second.put()), S_OK);
+  EXPECT_NE(first.get(), second.get());
+  scriptFixtureReply("generarLiquidacion");
+  ComPtr<IGenerarLiquidacionResp> reply;
+  ASSERT_EQ(entry->generarLiquidacion(reply.put()), S_OK);
+}
+
+}  // namespace
