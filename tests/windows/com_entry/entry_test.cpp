@@ -32,6 +32,7 @@ ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> lastVoucher(Iwslsp* entry, l
   ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
   const HRESULT hr = entry->consultarUltimoNroComprobantePorPtoVta(3000, tipo, reply.put());
   EXPECT_EQ(SUCCEEDED(hr), bool(reply)) << std::hex << hr;
+  if (FAILED(hr)) ADD_FAILURE() << narrow(takeFailure().description);
   return reply;
 }
 
@@ -43,6 +44,11 @@ class EntryTest : public testing::Test {
     removeFile(L"Response.xml");
     entry = newEntry();
     ASSERT_TRUE(entry);
+  }
+  // The state every query needs to pass the service's checks.
+  void ready() {
+    ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
+    ASSERT_TRUE(login(entry.get()));
   }
   ComPtr<Iwslsp> entry;
 };
@@ -89,6 +95,7 @@ TEST_F(EntryTest, BooleansReadBackAsComTrue) {
 }
 
 TEST_F(EntryTest, ProductionSwitchMovesTheServiceUrl) {
+  ready();
   ASSERT_TRUE(lastVoucher(entry.get()));
   ASSERT_EQ(entry->Set_modoProduccion(1), S_OK);
   ASSERT_TRUE(lastVoucher(entry.get()));
@@ -102,26 +109,43 @@ TEST_F(EntryTest, ProductionSwitchMovesTheServiceUrl) {
   EXPECT_EQ(sent[2].header("Host"), "fwshomo.afip.gov.ar");
 }
 
-TEST_F(EntryTest, QueryBeforeLoginSendsEmptyTicketAndTheLow16BitsOfTheVoucherType) {
-  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
+TEST_F(EntryTest, QueriesCarryTicketCuitAndTheLow16BitsOfTheVoucherType) {
+  ready();
   ASSERT_TRUE(lastVoucher(entry.get(), 65537));
   ComPtr<IConsultarLiquidacionPorNroComprobanteResp> detail;
-  ASSERT_EQ(entry->consultarLiquidacionPorNroComprobante(3000, 40000, 12, detail.put()), S_OK);
+  ASSERT_EQ(entry->consultarLiquidacionPorNroComprobante(3000, 186, 12, detail.put()), S_OK);
   ASSERT_TRUE(detail);
+  // The service's schema refuses a negative voucher type; it is sent all the same.
+  EXPECT_EQ(entry->consultarLiquidacionPorNroComprobante(3000, 40000, 12, detail.put()),
+            E_UNEXPECTED);
+  EXPECT_NE(takeFailure().description.find(L"tipoComprobante"), std::wstring::npos);
   const auto sent = wslspRequests();
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   for (const auto& r : sent) {
-    EXPECT_NE(r.body.find("<token></token>"), std::string::npos) << r.body;
-    EXPECT_NE(r.body.find("<sign></sign>"), std::string::npos) << r.body;
+    EXPECT_FALSE(element(r.body, "token").empty()) << r.body;
+    EXPECT_FALSE(element(r.body, "sign").empty()) << r.body;
     EXPECT_EQ(element(r.body, "cuit"), "20123456789");
     EXPECT_EQ(element(r.body, "puntoVenta"), "3000");
   }
   EXPECT_EQ(element(sent[0].body, "tipoComprobante"), "1");
-  EXPECT_EQ(element(sent[1].body, "tipoComprobante"), "-25536");
   EXPECT_EQ(element(sent[1].body, "nroComprobante"), "12");
+  EXPECT_EQ(element(sent[2].body, "tipoComprobante"), "-25536");
+}
+
+TEST_F(EntryTest, QueryBeforeLoginSendsNoTicketAndTheServiceRefusesIt) {
+  ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
+  EXPECT_EQ(entry->consultarUltimoNroComprobantePorPtoVta(3000, 186, reply.put()), E_UNEXPECTED);
+  EXPECT_NE(takeFailure().description.find(L"stand-in"), std::wstring::npos);
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  // Empty texts are left out of the body; the CUIT, a number, is always sent.
+  EXPECT_EQ(sent[0].body.find("<token>"), std::string::npos) << sent[0].body;
+  EXPECT_EQ(sent[0].body.find("<sign>"), std::string::npos);
+  EXPECT_EQ(element(sent[0].body, "cuit"), "0");
 }
 
 TEST_F(EntryTest, CaptureDropsEmptyDeclarationsThatTheSentBodyKeeps) {
+  ready();
   ASSERT_TRUE(lastVoucher(entry.get()));
   const auto sent = wslspRequests();
   ASSERT_EQ(sent.size(), 1u);
@@ -134,6 +158,7 @@ TEST_F(EntryTest, CaptureDropsEmptyDeclarationsThatTheSentBodyKeeps) {
 }
 
 TEST_F(EntryTest, TwoQueriesGiveTwoReplyObjects) {
+  ready();
   auto first = lastVoucher(entry.get());
   auto second = lastVoucher(entry.get());
   ASSERT_TRUE(first && second);
@@ -155,6 +180,7 @@ TEST_F(EntryTest, SoapFaultReachesTheClientAsComError) {
 }
 
 TEST_F(EntryTest, LoginThenCacheHitWithEmptyCaptures) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   ASSERT_TRUE(login(entry.get()));
   EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"loginCms"), std::wstring::npos);
   EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLResponse).find(L"loginCmsReturn"),
@@ -172,9 +198,13 @@ TEST_F(EntryTest, LoginThenCacheHitWithEmptyCaptures) {
 }
 
 TEST_F(EntryTest, FailedLoginKeepsTheTicketAndReportsItsError) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   ASSERT_TRUE(login(entry.get()));
   ASSERT_TRUE(lastVoucher(entry.get()));
+  // Another CUIT has no cached ticket, so the login reads the missing file.
+  ASSERT_EQ(entry->Set_CUIT(20999999999.0), S_OK);
   EXPECT_FALSE(login(entry.get(), "no-existe.crt"));
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   long code = 0;
   ASSERT_EQ(entry->Get_ErrorCode(&code), S_OK);
   EXPECT_NE(code, 0);
@@ -193,6 +223,7 @@ TEST_F(EntryTest, FailedLoginKeepsTheTicketAndReportsItsError) {
 }
 
 TEST_F(EntryTest, ProductionLoginGoesToTheProductionLoginHost) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   ASSERT_EQ(entry->Set_modoProduccion(1), S_OK);
   ASSERT_TRUE(login(entry.get(), standin::hostPath(standin::env("CORVEL_TAXPAYER_PROD_CERT")),
                     standin::hostPath(standin::env("CORVEL_TAXPAYER_PROD_KEY_PKCS1"))));
@@ -206,6 +237,7 @@ TEST_F(EntryTest, ProductionLoginGoesToTheProductionLoginHost) {
 }
 
 TEST_F(EntryTest, DebugFilesMaskTheTicketAndLoginWritesNone) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   ASSERT_EQ(entry->Set_Depurar(1), S_OK);
   ASSERT_TRUE(login(entry.get()));
   EXPECT_FALSE(exists(L"Request.xml"));
@@ -235,6 +267,7 @@ TEST_F(EntryTest, DebugFilesMaskTheTicketAndLoginWritesNone) {
 }
 
 TEST_F(EntryTest, UnwritableDebugFileFailsBeforeSending) {
+  ready();
   // A folder in the file's place cannot be opened as a file.
   ASSERT_TRUE(CreateDirectoryW((dllFolder() + L"Request.xml").c_str(), nullptr));
   ASSERT_EQ(entry->Set_Depurar(1), S_OK);
@@ -249,6 +282,7 @@ TEST_F(EntryTest, UnwritableDebugFileFailsBeforeSending) {
 }
 
 TEST_F(EntryTest, SendWithoutRequestObjectFailsAndLeavesTheCapture) {
+  ready();
   ASSERT_TRUE(lastVoucher(entry.get()));
   const std::wstring before = text(entry.get(), &Iwslsp::Get_XMLRequest);
   ComPtr<IGenerarLiquidacionResp> liquidacion;
@@ -288,6 +322,7 @@ TEST_F(EntryTest, EachSendUsesItsOwnRequestAndOperation) {
 }
 
 TEST_F(EntryTest, SendingAgainGivesAnotherReplyWithTheTicketOfTheMoment) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   ComPtr<IGenerarLiquidacionReq> request;
   ASSERT_EQ(entry->nuevaLiquidacion(request.put()), S_OK);
   ASSERT_TRUE(login(entry.get()));
