@@ -16,6 +16,8 @@ export CORVEL_RUN_DIR="$build/example-run"
 rm -rf "$CORVEL_RUN_DIR"
 mkdir -p "$CORVEL_RUN_DIR"
 corvel_wine_env "$CORVEL_RUN_DIR/wineprefix"
+# The example logs in with the test PKI that the stand-ins trust.
+corvel_services_env
 services="$root/tests/harness/services.sh"
 
 cleanup() {
