@@ -1,9 +1,6 @@
 #include "automation/entry.h"
 
-#include <cmath>
-#include <cstdio>
-
-#include "base/error.h"
+#include "automation/integers.h"
 
 namespace corvel::automation {
 
@@ -15,17 +12,6 @@ std::string GetWsaaURL(bool production) {
 std::string GetWslspURL(bool production) {
   return production ? "https://serviciosjava.afip.gob.ar/wslsp/LspService"
                     : "https://fwshomo.afip.gov.ar/wslsp/LspService";
-}
-
-int64_t truncateCuit(double value) {
-  const double whole = std::trunc(value);
-  // [-2^63, 2^63): both bounds are exact doubles; NaN fails both tests.
-  if (!(whole >= -0x1p63 && whole < 0x1p63)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    throw Error(format(messages::kCuitOutOfRange, {text}));
-  }
-  return static_cast<int64_t>(whole);
 }
 
 std::u16string cuitText(int64_t cuit) {

@@ -13,7 +13,6 @@
 namespace corvel::automation {
 
 namespace messages {
-inline constexpr char kCuitOutOfRange[] = "El CUIT %s no es un número entero de 64 bits";
 inline constexpr char kNoLiquidacion[] =
     "No hay liquidación que enviar: créela antes con nuevaLiquidacion";
 inline constexpr char kNoAjuste[] = "No hay ajuste que enviar: créelo antes con nuevoAjuste";
@@ -26,10 +25,6 @@ std::string GetWsaaURL(bool production);
 
 // The WSLSP URL of the environment.
 std::string GetWslspURL(bool production);
-
-// A CUIT put from COM, truncated toward zero; throws corvel::Error when the
-// value is not a number or lies outside the 64-bit range.
-int64_t truncateCuit(double value);
 
 // The CUIT as the login object takes it: digits, '-' when negative, "0" for 0.
 std::u16string cuitText(int64_t cuit);

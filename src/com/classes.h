@@ -5,7 +5,7 @@
 #include "base/error.h"
 #include "com/defaults.h"
 #include "com/messages.h"
-#include "com/twslsp.h"
+#include "com/request_lines.h"
 #include "com/twslsp.h"
 
 namespace corvel::com {
@@ -22,16 +22,8 @@ class TGenerarLiquidacionReq final : public OverNothing<IGenerarLiquidacionReqDe
 class TEmisorSolicitud final : public OverNothing<IEmisorSolicitudDefaults> {};
 class TReceptorSolicitud final : public OverNothing<IReceptorSolicitudDefaults> {};
 class TDatosLiquidacionSolicitud final : public OverNothing<IDatosLiquidacionSolicitudDefaults> {};
-class TDteSolicitud final : public OverNothing<IDteSolicitudDefaults> {};
-class TItemDetalleLiquidacionSolicitud final
-    : public OverNothing<IItemDetalleLiquidacionSolicitudDefaults> {};
-class TGastosolicitud final : public OverNothing<IGastosolicitudDefaults> {};
-class TTributoSolicitud final : public OverNothing<ITributoSolicitudDefaults> {};
 class TReceptorOperadorSolicitud final : public OverNothing<IReceptorOperadorSolicitudDefaults> {};
 class TFrigorificoSolicitud final : public OverNothing<IFrigorificoSolicitudDefaults> {};
-class TGuiaSolicitud final : public OverNothing<IGuiaSolicitudDefaults> {};
-class TRaza final : public OverNothing<IRazaDefaults> {};
-class TLiquidacionCompraAsociada final : public OverNothing<ILiquidacionCompraAsociadaDefaults> {};
 class TGenerarLiquidacionResp final : public OverNothing<IGenerarLiquidacionRespDefaults> {};
 class TLiquidacionDetalleRespuesta final
     : public OverNothing<ILiquidacionDetalleRespuestaDefaults> {};

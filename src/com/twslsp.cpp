@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "automation/integers.h"
 #include "base/error.h"
 #include "base/utf.h"
 #include "com/classes.h"
+#include "com/wrapper.h"
 #include "win/wininet_transport.h"
 #include "win/wsaa/system.h"
 #include "win/wsaa/twsaa.h"
@@ -38,14 +40,6 @@ class Bstr {
  private:
   BSTR b_ = nullptr;
 };
-
-// A new BSTR holding `text`, for an out parameter.
-BSTR allocText(std::u16string_view text) {
-  BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                             static_cast<UINT>(text.size()));
-  if (!b) throw std::bad_alloc();
-  return b;
-}
 
 VARIANT_BOOL comBool(bool value) {
   return value ? VARIANT_TRUE : VARIANT_FALSE;
@@ -97,7 +91,7 @@ Twslsp::Twslsp() {
 HRESULT Twslsp::Get_modoProduccion(VARIANT_BOOL* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = comBool(FModoProduccion);
+    setOut(Value, FModoProduccion);
   });
 }
 
@@ -111,46 +105,46 @@ HRESULT Twslsp::Set_modoProduccion(VARIANT_BOOL Value) {
 HRESULT Twslsp::Get_ErrorCode(long* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = FErrorCode;
+    setOut(Value, FErrorCode);
   });
 }
 
 HRESULT Twslsp::Get_ErrorDesc(BSTR* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = allocText(FErrorDesc);
+    setOut(Value, FErrorDesc);
   });
 }
 
 HRESULT Twslsp::Get_CUIT(double* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = static_cast<double>(FCUIT);
+    setOut(Value, static_cast<double>(FCUIT));
   });
 }
 
 HRESULT Twslsp::Set_CUIT(double Value) {
-  return call([&] { FCUIT = automation::truncateCuit(Value); });
+  return call([&] { FCUIT = automation::truncateToInt64(Value); });
 }
 
 HRESULT Twslsp::Get_XMLRequest(BSTR* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = allocText(FXmlRequest);
+    setOut(Value, FXmlRequest);
   });
 }
 
 HRESULT Twslsp::Get_XMLResponse(BSTR* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = allocText(FxmlResponse);
+    setOut(Value, FxmlResponse);
   });
 }
 
 HRESULT Twslsp::Get_Depurar(VARIANT_BOOL* Value) {
   return call([&] {
     clearOut(Value);
-    *Value = comBool(FDepurar);
+    setOut(Value, FDepurar);
   });
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 #include "base/error.h"
@@ -30,24 +29,6 @@ TEST(EntryUrls, EachEnvironmentHasItsHosts) {
   EXPECT_EQ(GetWslspURL(false), "https://fwshomo.afip.gov.ar/wslsp/LspService");
   EXPECT_EQ(GetWsaaURL(true), "https://wsaa.afip.gov.ar/ws/services/LoginCms");
   EXPECT_EQ(GetWslspURL(true), "https://serviciosjava.afip.gob.ar/wslsp/LspService");
-}
-
-TEST(EntryCuit, PutTruncatesTowardZero) {
-  struct Case {
-    double put;
-    int64_t stored;
-  } cases[] = {{2.9, 2},
-               {-1.5, -1},
-               {-0.7, 0},
-               {20123456789.0, 20123456789},
-               {-0x1p63, std::numeric_limits<int64_t>::min()},
-               {0x1p63 - 1024, 0x7FFFFFFFFFFFFC00}};
-  for (const Case& c : cases) EXPECT_EQ(truncateCuit(c.put), c.stored) << c.put;
-}
-
-TEST(EntryCuit, PutOutsideTheRangeFails) {
-  for (double bad : {0x1p63, -0x1p64, std::nan(""), std::numeric_limits<double>::infinity()})
-    EXPECT_THROW(truncateCuit(bad), Error) << bad;
 }
 
 TEST(EntryCuit, TextForTheLoginObject) {
