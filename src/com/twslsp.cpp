@@ -41,10 +41,6 @@ class Bstr {
   BSTR b_ = nullptr;
 };
 
-VARIANT_BOOL comBool(bool value) {
-  return value ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
 // A failing HRESULT of the login object stops the login with that HRESULT
 // and the description the object left as error information.
 void check(HRESULT hr) {
