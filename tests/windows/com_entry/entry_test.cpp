@@ -78,7 +78,7 @@ TEST_F(EntryTest, CuitPutTruncatesTowardZero) {
     EXPECT_EQ(cuit, get) << put;
   }
   EXPECT_EQ(entry->Set_CUIT(1e300), E_UNEXPECTED);
-  EXPECT_NE(takeFailure().description.find(L"CUIT"), std::wstring::npos);
+  EXPECT_NE(takeFailure().description.find(L"64 bits"), std::wstring::npos);
   double cuit = 0;
   ASSERT_EQ(entry->Get_CUIT(&cuit), S_OK);
   EXPECT_EQ(cuit, 20123456789.0);
