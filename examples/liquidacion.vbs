@@ -82,7 +82,7 @@ If ultimo.respuesta.hayErrores Then
   WScript.Quit 1
 End If
 numero = ultimo.respuesta.nroComprobante + 1
-WScript.Echo "Último comprobante: " & ultimo.respuesta.nroComprobante & "; se emite el " & numero
+WScript.Echo "Ultimo comprobante: " & ultimo.respuesta.nroComprobante & "; se emite el " & numero
 
 ' La liquidación, propiedad por propiedad.
 Dim liq, item, gasto, tributo
@@ -126,7 +126,7 @@ Check "datosLiquidacion"
 liq.guia(0).nroGuia = "10-123456-7"
 liq.dte(0).nroDTE = "12345678-9"
 liq.dte(0).nroRenspa = "01.456.0.54321/02"
-Check "guía y DTE"
+Check "guia y DTE"
 
 Set item = liq.itemDetalleLiquidacion(0)
 item.cuitCliente = 30712345678
@@ -147,7 +147,7 @@ With item.LiquidacionCompraAsociada(0)
   .nroItem = 1
   .cantidadAsociada = 20
 End With
-Check "primer ítem"
+Check "primer item"
 
 Set item = liq.itemDetalleLiquidacion(1)
 item.cuitCliente = 30712345678
@@ -168,11 +168,11 @@ With item.LiquidacionCompraAsociada(0)
   .nroItem = 1
   .cantidadAsociada = 15
 End With
-Check "segundo ítem"
+Check "segundo item"
 
 Set gasto = liq.gasto(0)
 gasto.codGasto = 1
-gasto.descripcion = "Comisión"
+gasto.descripcion = "Comision"
 gasto.baseImponible = 30135
 gasto.alicuota = 2.5
 gasto.alicuotaIVA = 21
@@ -180,7 +180,7 @@ Check "gasto"
 
 Set tributo = liq.tributo(0)
 tributo.codTributo = 5
-tributo.descripcion = "Percepción IIBB"
+tributo.descripcion = "Percepcion IIBB"
 tributo.baseImponible = 30135
 tributo.alicuota = 1.5
 tributo.importe = 452.03
@@ -192,7 +192,7 @@ Set resp = ws.generarLiquidacion
 Check "generarLiquidacion"
 Set r = resp.respuesta
 If r.hayErrores Then
-  WScript.Echo "AFIP informó errores: " & r.errores
+  WScript.Echo "AFIP informo errores: " & r.errores
 Else
   WScript.Echo "Errores: ninguno"
 End If
