@@ -3,9 +3,10 @@
 #pragma once
 
 #include "base/error.h"
+#include "com/adjustment_wrappers.h"
 #include "com/defaults.h"
 #include "com/messages.h"
-#include "com/request_lines.h"
+#include "com/request_wrappers.h"
 #include "com/twslsp.h"
 
 namespace corvel::com {
@@ -18,12 +19,6 @@ class OverNothing : public Defaults {
   [[noreturn]] void notBuilt() override { throw Error(messages::kWrapsNothing); }
 };
 
-class TGenerarLiquidacionReq final : public OverNothing<IGenerarLiquidacionReqDefaults> {};
-class TEmisorSolicitud final : public OverNothing<IEmisorSolicitudDefaults> {};
-class TReceptorSolicitud final : public OverNothing<IReceptorSolicitudDefaults> {};
-class TDatosLiquidacionSolicitud final : public OverNothing<IDatosLiquidacionSolicitudDefaults> {};
-class TReceptorOperadorSolicitud final : public OverNothing<IReceptorOperadorSolicitudDefaults> {};
-class TFrigorificoSolicitud final : public OverNothing<IFrigorificoSolicitudDefaults> {};
 class TGenerarLiquidacionResp final : public OverNothing<IGenerarLiquidacionRespDefaults> {};
 class TLiquidacionDetalleRespuesta final
     : public OverNothing<ILiquidacionDetalleRespuestaDefaults> {};
@@ -41,20 +36,12 @@ class TResumenTotalesRespuesta final : public OverNothing<IResumenTotalesRespues
 class TMetadata final : public OverNothing<IMetadataDefaults> {};
 class TItemDetalleLiquidacionRespuesta final
     : public OverNothing<IItemDetalleLiquidacionRespuestaDefaults> {};
-class TComprobanteAAjustar final : public OverNothing<IComprobanteAAjustarDefaults> {};
 class TFrigorificoRespuesta final : public OverNothing<IFrigorificoRespuestaDefaults> {};
 class TConsultarUltimoNroComprobantePorPtoVtaResp final
     : public OverNothing<IConsultarUltimoNroComprobantePorPtoVtaRespDefaults> {};
 class TConsultarUltNroComprobantePorPtoVtaRespuesta final
     : public OverNothing<IConsultarUltNroComprobantePorPtoVtaRespuestaDefaults> {};
-class TGenerarAjusteReq final : public OverNothing<IGenerarAjusteReqDefaults> {};
 class TGenerarAjusteResp final : public OverNothing<IGenerarAjusteRespDefaults> {};
-class TEmisorAjusteSolicitud final : public OverNothing<IEmisorAjusteSolicitudDefaults> {};
-class TItemDetalleAjusteSolicitud final : public OverNothing<IItemDetalleAjusteSolicitudDefaults> {
-};
-class TAjusteFinancieroSolicitud final : public OverNothing<IAjusteFinancieroSolicitudDefaults> {};
-class TAjusteFisicoSolicitud final : public OverNothing<IAjusteFisicoSolicitudDefaults> {};
-class TAjusteMonetarioSolicitud final : public OverNothing<IAjusteMonetarioSolicitudDefaults> {};
 class TConsultarLiquidacionPorNroComprobanteResp final
     : public OverNothing<IConsultarLiquidacionPorNroComprobanteRespDefaults> {};
 

@@ -114,6 +114,15 @@ F to(V value) {
 template <class I>
 using ListCache = std::unordered_map<std::string, ComPtr<I>>;
 
+// The solicitud of a request message, sharing the message's ownership (null
+// when either is missing).
+template <class M>
+auto shareSolicitud(const std::shared_ptr<M>& message) {
+  using S = typename decltype(message->solicitud)::element_type;
+  S* solicitud = message ? message->solicitud.get() : nullptr;
+  return solicitud ? std::shared_ptr<S>(message, solicitud) : std::shared_ptr<S>();
+}
+
 template <class Defaults, class C>
 class Wrapper : public Defaults {
  public:
