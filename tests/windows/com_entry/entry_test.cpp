@@ -349,9 +349,18 @@ TEST_F(EntryTest, SecondNewRequestReplacesTheOneSent) {
   ASSERT_EQ(entry->nuevaLiquidacion(first.put()), S_OK);
   ASSERT_EQ(entry->nuevaLiquidacion(second.put()), S_OK);
   EXPECT_NE(first.get(), second.get());
+  ASSERT_EQ(second->Set_codOperacion(22), S_OK);
+  // The first stays usable by the client that holds it, and is never sent.
+  ASSERT_EQ(first->Set_codOperacion(11), S_OK);
   scriptFixtureReply("generarLiquidacion");
   ComPtr<IGenerarLiquidacionResp> reply;
   ASSERT_EQ(entry->generarLiquidacion(reply.put()), S_OK);
+  long code = 0;
+  EXPECT_EQ(first->Get_codOperacion(&code), S_OK);
+  EXPECT_EQ(code, 11);
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(element(sent[0].body, "codOperacion"), "22");
 }
 
 }  // namespace
