@@ -6,6 +6,9 @@ namespace corvel::com::messages {
 inline constexpr char kNotAvailable[] = "Operación no disponible en esta versión";
 inline constexpr char kWrapsNothing[] =
     "El objeto no contiene datos: los objetos de Corvel se obtienen de Corvel.wslsp";
+inline constexpr char kNoElement[] =
+    "El objeto no contiene datos: la posición de la lista está vacía o la respuesta no trae este "
+    "elemento";
 inline constexpr char kNoValue[] =
     "El dato no tiene valor: no fue asignado o no vino en la respuesta";
 inline constexpr char kNullOut[] = "Falta el lugar donde devolver el resultado";
