@@ -15,4 +15,9 @@ inline constexpr char kNullOut[] = "Falta el lugar donde devolver el resultado";
 inline constexpr char kOutOfMemory[] = "Memoria insuficiente";
 inline constexpr char kInternal[] = "Error interno de Corvel";
 
+// Saving a reply's PDF.
+inline constexpr char kPdfInexistente[] = "PDF Inexistente.";
+inline constexpr char kCannotCreateFile[] = "No se puede crear el archivo \"%s\": %s";
+inline constexpr char kCannotWriteFile[] = "No se pudo escribir el archivo \"%s\": %s";
+
 }  // namespace corvel::com::messages
