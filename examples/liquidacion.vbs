@@ -208,8 +208,9 @@ With r.resumenTotales
 End With
 Check "la respuesta"
 
-Dim pdf
-pdf = shell.ExpandEnvironmentStrings("%TEMP%") & "\liquidacion-" & r.emisor.nroComprobante & ".pdf"
+Dim fso, pdf
+Set fso = CreateObject("Scripting.FileSystemObject")
+pdf = fso.BuildPath(fso.GetSpecialFolder(2), "liquidacion-" & r.emisor.nroComprobante & ".pdf")
 r.guardarPDF pdf
 Check "guardarPDF"
 WScript.Echo "PDF guardado en " & pdf

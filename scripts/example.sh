@@ -34,7 +34,10 @@ corvel_netns_up "$ns"
 corvel_prefix_create "$ns"
 [ -x "$services" ] && "$services" start
 corvel_register_dll "$ns" "$build/src/com/Corvel.dll"
+# Every Wine process runs inside the namespace: the wineserver, which owns the
+# sockets, starts with the first one.
+script=$(corvel_in_ns "$ns" winepath -w "$root/examples/liquidacion.vbs" 2>/dev/null)
 # cscript writes in the console's OEM code page, with CR LF line ends.
-corvel_in_ns "$ns" wine cscript //nologo "$(winepath -w "$root/examples/liquidacion.vbs")" |
+corvel_in_ns "$ns" wine cscript //nologo "$script" |
   iconv -f CP850 -t UTF-8 | tr -d '\r'
 exit "${PIPESTATUS[0]}"

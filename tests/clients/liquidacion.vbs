@@ -21,8 +21,8 @@ Set shell = CreateObject("WScript.Shell")
 Set fso = CreateObject("Scripting.FileSystemObject")
 here = fso.GetParentFolderName(WScript.ScriptFullName)
 example = fso.BuildPath(here, "..\..\examples\liquidacion.vbs")
-outFile = shell.ExpandEnvironmentStrings("%TEMP%") & "\corvel-liquidacion.txt"
-pdf = shell.ExpandEnvironmentStrings("%TEMP%") & "\liquidacion-42.pdf"
+outFile = fso.BuildPath(fso.GetSpecialFolder(2), "corvel-liquidacion.txt")
+pdf = fso.BuildPath(fso.GetSpecialFolder(2), "liquidacion-42.pdf")
 If fso.FileExists(pdf) Then fso.DeleteFile pdf
 
 ' A fresh stand-in: no ticket it issued earlier in this run stands in the way.
