@@ -29,7 +29,6 @@ Sub CheckFailure(number, source, description, wantSource, wantText, what)
   Err.Clear
 End Sub
 
-Dim notAvailable : notAvailable = "n no disponible en esta versi"
 Dim wrapsNothing : wrapsNothing = "El objeto no contiene datos: los objetos de Corvel se obtienen de Corvel.wslsp"
 
 Dim names : names = Array("wslsp", "GenerarLiquidacionReq", "EmisorSolicitud", "ReceptorSolicitud", _
@@ -75,23 +74,30 @@ CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.LiquidacionDetalle
   "an indexed member of a client-created reply fails"
 Set obj = Nothing
 
-' Member names resolve without regard to case; the members are not built yet.
+' Member names resolve without regard to case.
 Dim ws : Set ws = CreateObject("Corvel.wslsp")
+Err.Clear
 x = ws.modoProduccion
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, "ws.modoProduccion"
+Check Err.Number = 0 And x = False, "ws.modoProduccion"
 x = ws.MODOPRODUCCION
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, "ws.MODOPRODUCCION"
+Check Err.Number = 0 And x = False, "ws.MODOPRODUCCION"
 ws.modoproduccion = True
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, "ws.modoproduccion = True"
+Check Err.Number = 0 And ws.ModoProduccion = True, "ws.modoproduccion = True"
+Err.Clear
 x = ws.cuit
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, "ws.cuit"
-x = ws.LOGIN("a.crt", "a.key")
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, "ws.LOGIN(...)"
+Check Err.Number = 0 And x = 0, "ws.cuit"
+ws.CUIT = 1E+300
+CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", "64 bits", "ws.CUIT = 1E+300"
+' A login the login object refuses is no COM error: it returns False.
+x = ws.LOGIN("no-existe.crt", "no-existe.key")
+Check Err.Number = 0 And x = False And InStr(ws.ErrorDesc, "no-existe.crt") > 0, "ws.LOGIN(...)"
+Err.Clear
 Set x = ws.NuevaLiquidacion
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, "ws.NuevaLiquidacion"
-Set x = ws.consultarUltimoNroComprobantePorPtoVta(1, 186)
-CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", notAvailable, _
-  "ws.consultarUltimoNroComprobantePorPtoVta(1, 186)"
+Check Err.Number = 0 And TypeName(x) = "IGenerarLiquidacionReq", "ws.NuevaLiquidacion"
+Err.Clear
+Set x = ws.generarAjuste
+CheckFailure Err.Number, Err.Source, Err.Description, "Corvel.wslsp", "nuevoAjuste", _
+  "ws.generarAjuste without nuevoAjuste"
 
 Err.Clear
 x = ws.noExiste

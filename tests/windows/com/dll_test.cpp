@@ -313,27 +313,36 @@ void clear(EXCEPINFO& e) {
 TEST_F(Dll, LateBoundMembersReachTheirFunctionsAndReportFailures) {
   IDispatch* entry = create<IDispatch>(CLSID_wslsp, IID_IDispatch);
   ASSERT_NE(nullptr, entry);
-  VARIANT on;
+  VARIANT on, huge;
   VariantInit(&on);
   V_VT(&on) = VT_BOOL;
   V_BOOL(&on) = VARIANT_TRUE;
+  VariantInit(&huge);
+  V_VT(&huge) = VT_R8;
+  V_R8(&huge) = 1e300;
   struct Case {
     const char* what;
     DISPID id;
     WORD flags;
     VARIANT* arg;
+    bool fails;
   } cases[] = {
-      {"get", 247, DISPATCH_PROPERTYGET, nullptr},
-      {"put", 247, DISPATCH_PROPERTYPUT, &on},
-      {"putref reaches the put", 247, DISPATCH_PROPERTYPUTREF, &on},
-      {"method", 201, DISPATCH_METHOD, nullptr},
+      {"get", 247, DISPATCH_PROPERTYGET, nullptr, false},
+      {"put", 247, DISPATCH_PROPERTYPUT, &on, false},
+      {"putref reaches the put", 247, DISPATCH_PROPERTYPUTREF, &on, false},
+      {"failing put", 250, DISPATCH_PROPERTYPUT, &huge, true},
+      {"failing method", 202, DISPATCH_METHOD, nullptr, true},
   };
   for (const Case& c : cases) {
     LateCall call = invoke(entry, c.id, c.flags, c.arg);
-    EXPECT_EQ(DISP_E_EXCEPTION, call.hr) << c.what;
-    EXPECT_EQ(E_UNEXPECTED, call.exception.scode) << c.what;
-    EXPECT_EQ(L"Corvel.wslsp", text(call.exception.bstrSource)) << c.what;
-    EXPECT_EQ(kNotAvailable, text(call.exception.bstrDescription)) << c.what;
+    if (c.fails) {
+      EXPECT_EQ(DISP_E_EXCEPTION, call.hr) << c.what;
+      EXPECT_EQ(E_UNEXPECTED, call.exception.scode) << c.what;
+      EXPECT_EQ(L"Corvel.wslsp", text(call.exception.bstrSource)) << c.what;
+      EXPECT_FALSE(text(call.exception.bstrDescription).empty()) << c.what;
+    } else {
+      EXPECT_EQ(S_OK, call.hr) << c.what;
+    }
     clear(call.exception);
   }
   // Read-only and unknown members are refused by the dispatch layer.
@@ -346,21 +355,18 @@ TEST_F(Dll, LateBoundMembersReachTheirFunctionsAndReportFailures) {
   entry->Release();
 }
 
-TEST_F(Dll, EntryMembersFailUntilBuiltAndClearTheirResults) {
+TEST_F(Dll, FailingEntryMembersClearTheirResults) {
   Iwslsp* entry = create<Iwslsp>(CLSID_wslsp, IID_Iwslsp);
   ASSERT_NE(nullptr, entry);
-  VARIANT_BOOL flag = 7;
-  EXPECT_EQ(E_UNEXPECTED, entry->Get_modoProduccion(&flag));
-  EXPECT_EQ(0, flag);
+  // Nothing to send yet: the send fails with the entry object's error information.
+  IGenerarLiquidacionResp* reply = reinterpret_cast<IGenerarLiquidacionResp*>(kGarbage);
+  EXPECT_EQ(E_UNEXPECTED, entry->generarLiquidacion(&reply));
+  EXPECT_EQ(nullptr, reply);
   ErrorInfoSeen seen = takeErrorInfo();
   EXPECT_TRUE(seen.present);
   EXPECT_TRUE(IsEqualIID(IID_Iwslsp, seen.guid));
   EXPECT_EQ(L"Corvel.wslsp", seen.source);
-  EXPECT_EQ(kNotAvailable, seen.description);
-
-  IGenerarLiquidacionReq* request = reinterpret_cast<IGenerarLiquidacionReq*>(kGarbage);
-  EXPECT_EQ(E_UNEXPECTED, entry->nuevaLiquidacion(&request));
-  EXPECT_EQ(nullptr, request);
+  EXPECT_NE(std::wstring::npos, seen.description.find(L"nuevaLiquidacion"));
   EXPECT_EQ(E_POINTER, entry->Get_ErrorDesc(nullptr));
   EXPECT_TRUE(takeErrorInfo().present);
   entry->Release();

@@ -7,6 +7,7 @@
 using namespace entrytest;
 using corvel::com::IConsultarLiquidacionPorNroComprobanteResp;
 using corvel::com::IConsultarUltimoNroComprobantePorPtoVtaResp;
+using corvel::com::IConsultarUltNroComprobantePorPtoVtaRespuesta;
 using corvel::com::IGenerarAjusteReq;
 using corvel::com::IGenerarAjusteResp;
 using corvel::com::IGenerarLiquidacionReq;
@@ -160,9 +161,22 @@ TEST_F(EntryTest, CaptureDropsEmptyDeclarationsThatTheSentBodyKeeps) {
 TEST_F(EntryTest, TwoQueriesGiveTwoReplyObjects) {
   ready();
   auto first = lastVoucher(entry.get());
+  standin::script(R"({"path": "/wslsp/LspService", "kind": "fixture", "case": "grande"})");
   auto second = lastVoucher(entry.get());
   ASSERT_TRUE(first && second);
   EXPECT_NE(first.get(), second.get());
+  // Each reads its own reply, the first one too after the second arrived.
+  auto number = [](IConsultarUltimoNroComprobantePorPtoVtaResp* reply) {
+    ComPtr<IConsultarUltNroComprobantePorPtoVtaRespuesta> respuesta;
+    double n = -1;
+    EXPECT_EQ(reply->Get_respuesta(respuesta.put()), S_OK);
+    if (respuesta) {
+      EXPECT_EQ(respuesta->Get_nroComprobante(&n), S_OK);
+    }
+    return n;
+  };
+  EXPECT_EQ(number(second.get()), 4294967321.0);
+  EXPECT_EQ(number(first.get()), 0.0);
 }
 
 TEST_F(EntryTest, SoapFaultReachesTheClientAsComError) {
