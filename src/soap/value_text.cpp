@@ -71,6 +71,23 @@ struct Base64Table {
 };
 constexpr Base64Table kBase64;
 
+// The six bits of each character already in place for its position in a
+// quad, so that a quad is four lookups and three ORs; anything but a data
+// character sets bits above the 24 a quad fills.
+struct Base64QuadTable {
+  static constexpr uint32_t kNotData = 0xFF000000;
+  uint32_t at[4][256];
+  constexpr Base64QuadTable() : at() {
+    for (int k = 0; k < 4; ++k) {
+      for (int c = 0; c < 256; ++c) {
+        const int v = kBase64.value[c];
+        at[k][c] = v < 0 ? kNotData : static_cast<uint32_t>(v) << (18 - 6 * k);
+      }
+    }
+  }
+};
+constexpr Base64QuadTable kBase64Quad;
+
 }  // namespace
 
 std::string_view trimXmlSpace(std::string_view text) {
@@ -180,18 +197,20 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
   int have = 0, padding = 0;
   bool done = false;  // the padded last quad was read
   while (s < end) {
-    // Fast path: four data characters in a row.
-    if (have == 0 && !padding && end - s >= 4) {
-      int a = kBase64.value[s[0]], b = kBase64.value[s[1]], c = kBase64.value[s[2]], d = kBase64.value[s[3]];
-      if ((a | b | c | d) >= 0) {
-        uint32_t v = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+    // Fast path: whole quads of data characters; anything else is taken
+    // one character at a time below.
+    if (have == 0 && !padding) {
+      while (end - s >= 4) {
+        const uint32_t v = kBase64Quad.at[0][s[0]] | kBase64Quad.at[1][s[1]] | kBase64Quad.at[2][s[2]] |
+                           kBase64Quad.at[3][s[3]];
+        if (v & Base64QuadTable::kNotData) break;
         p[0] = static_cast<uint8_t>(v >> 16);
         p[1] = static_cast<uint8_t>(v >> 8);
         p[2] = static_cast<uint8_t>(v);
         p += 3;
         s += 4;
-        continue;
       }
+      if (s == end) break;
     }
     int v = kBase64.value[*s++];
     if (v == -3) continue;
