@@ -148,6 +148,19 @@ void appendFloat(std::string& out, double value) {
 }
 
 ParseStatus parseInteger(std::string_view text, int64_t min, int64_t max, int64_t& value) {
+  // Plain digits, as replies write them: up to 18 cannot overflow.
+  const bool negative = !text.empty() && text[0] == '-';
+  if (const std::string_view digits = text.substr(negative); !digits.empty() && digits.size() <= 18) {
+    int64_t parsed = 0;
+    size_t i = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) parsed = parsed * 10 + (digits[i] - '0');
+    if (i == digits.size()) {
+      if (negative) parsed = -parsed;
+      if (parsed < min || parsed > max) return ParseStatus::OutOfRange;
+      value = parsed;
+      return ParseStatus::Ok;
+    }
+  }
   std::string_view s = trimXmlSpace(text);
   if (!s.empty() && s[0] == '+') {
     s.remove_prefix(1);

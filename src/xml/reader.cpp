@@ -545,20 +545,16 @@ class Reader {
   void endTag() {
     const size_t at = i_;
     i_ += 2;
-    std::string_view qname;
-    if (closesOpenElement()) {
-      qname = stack_.back().qname;
-      i_ += qname.size();
-    } else {
-      qname = name();
-    }
+    const bool closesOpen = closesOpenElement();
+    const std::string_view qname = closesOpen ? stack_.back().qname : name();
+    if (closesOpen) i_ += qname.size();
     if (qname.empty()) fail(i_, "expected an element name after \"</\"");
     skipSpace();
     if (s_[i_] != '>') fail(i_, "expected \">\" to close the end tag " + tag(qname, true));
     ++i_;
     if (stack_.empty()) fail(at, "end tag " + tag(qname, true) + " has no matching start tag");
     const Frame& f = stack_.back();
-    if (qname != f.qname) {
+    if (!closesOpen && qname != f.qname) {
       fail(at, "end tag " + tag(qname, true) + " does not match start tag " + tag(f.qname));
     }
     Element* e = f.element;
