@@ -125,8 +125,7 @@ class Reader {
   std::string_view name() {
     const size_t start = i_;
     if (!kAsciiNameStart[byte(s_[i_])]) return byte(s_[i_]) < 0x80 ? std::string_view() : wideName(start);
-    ++i_;
-    while (kAsciiName[byte(s_[i_])]) ++i_;
+    i_ = skipAsciiNameChars(t_, i_ + 1);
     if (byte(s_[i_]) >= 0x80) return wideName(start);
     return t_.substr(start, i_ - start);
   }

@@ -124,6 +124,27 @@ TEST(XmlReader, KeepsListsOfEveryLength) {
   }
 }
 
+TEST(XmlReader, NamesEndAtTheFirstCharacterOutsideThem) {
+  // Every printable ASCII character after names of many lengths, so that it
+  // stands at every place of the reader's wide scans.
+  constexpr std::string_view kNameChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-";
+  for (size_t length = 1; length <= 34; ++length) {
+    for (char c = '!'; c <= '~'; ++c) {
+      const std::string name = std::string(length, 'n') + c + "z";
+      SCOPED_TRACE(name);
+      const bool inName = kNameChars.find(c) != std::string_view::npos;
+      try {
+        const Document doc = parse("<r><" + name + "/></r>" + std::string(40, ' '));
+        ASSERT_EQ(doc.root()->children.size(), 1u);
+        EXPECT_EQ(doc.root()->children[0]->localName == name, inName);
+      } catch (const ParseError& e) {
+        EXPECT_FALSE(inName) << e.what();
+      }
+    }
+  }
+}
+
 TEST(XmlReader, SourceIsTheElementsMarkupInTheDocumentText) {
   const std::string_view input =
       "<?xml version=\"1.0\"?>\n<r>\r\n <d x=\"&amp;\"><e>t</e><f/></d>\n</r>";
