@@ -25,9 +25,14 @@ cleanup() {
   corvel_netns_down "$ns"
 }
 trap cleanup EXIT
+# A signal ends the run (and so runs cleanup) even when the command it hit survives it.
+trap 'exit 130' INT TERM HUP
 
 corvel_netns_up "$ns"
 corvel_prefix_create "$ns"
 [ -x "$services" ] && "$services" start
 corvel_register_dll "$ns" "$build/src/com/Corvel.dll"
-corvel_in_ns "$ns" wine cscript //nologo "$(winepath -w "$root/examples/liquidacion.vbs")"
+# cscript writes in the console's OEM code page, with CR LF line ends.
+corvel_in_ns "$ns" wine cscript //nologo "$(winepath -w "$root/examples/liquidacion.vbs")" |
+  iconv -f CP850 -t UTF-8 | tr -d '\r'
+exit "${PIPESTATUS[0]}"

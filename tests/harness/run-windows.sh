@@ -16,7 +16,9 @@ export CORVEL_NETNS=$ns
 export CORVEL_RUN_DIR="$build/run"
 rm -rf "$CORVEL_RUN_DIR"
 mkdir -p "$CORVEL_RUN_DIR"
+export CORVEL_BUILD_DIR=$build
 corvel_wine_env "$CORVEL_RUN_DIR/wineprefix"
+corvel_services_env
 
 cleanup() {
   set +e
@@ -25,6 +27,8 @@ cleanup() {
   corvel_netns_down "$ns"
 }
 trap cleanup EXIT
+# A signal ends the run (and so runs cleanup) even when the command it hit survives it.
+trap 'exit 130' INT TERM HUP
 
 corvel_netns_up "$ns"
 corvel_prefix_create "$ns"

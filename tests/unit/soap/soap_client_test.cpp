@@ -173,7 +173,7 @@ const ErrorCase kErrorCases[] = {
      [](FakeTransport& t) { t.reply(200, "BL6212898970680 2026-10-02 15:08:26 500", ""); }, is<xml::ParseError>,
      nullptr},
     {"transport failure", [](FakeTransport& t) { t.fail("The operation timed out"); }, is<SoapHttpError>,
-     "The operation timed out - URL:https://example.test/svc - SOAPAction:urn:fixture/echo"},
+     "The operation timed out - URL:https://example.test/svc - SOAPAction:\"urn:fixture/echo\""},
     {"root is no envelope", [](FakeTransport& t) { t.reply(200, "<x:Envelope xmlns:x='urn:other'/>"); },
      is<SoapDomConvertError>, "DocumentElement http://schemas.xmlsoap.org/soap/envelope/:Envelope expected, urn:other:Envelope found"},
     {"no root", [](FakeTransport& t) { t.reply(200, ""); }, is<SoapDomConvertError>, "Invalid SOAP Response"},

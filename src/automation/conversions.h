@@ -1,0 +1,48 @@
+// Conversions between what COM clients see (dates as "yyyy-MM-dd" text,
+// amounts as double) and the contract's value objects. They never depend on
+// the user's regional settings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "soap/xsd_types.h"
+
+namespace corvel::automation {
+
+// Offset of the computer's local time from UTC, in minutes, at a UTC instant
+// given in seconds since 1970-01-01.
+using LocalOffset = std::function<int(int64_t utcSeconds)>;
+
+// Parses a date a client typed ("2024-03-05", "2024-3-5", " 24 - 3 - 5 ", "3-5");
+// `currentYear` places two-digit years and completes month-day texts. Throws
+// corvel::Error "'%s' is not a valid date".
+std::unique_ptr<soap::XSDate> StrToXSDate(std::u16string_view text, int currentYear);
+
+// The date as "yyyy-MM-dd".
+std::u16string XSDateToStr(const soap::XSDate& date);
+
+// The local date of a time stamp as "yyyy-MM-dd".
+std::u16string XSDateTimeToStr(const soap::XSDateTime& stamp, const LocalOffset& localOffset);
+
+// Reads decimal text with '.' as separator. Throws corvel::Error
+// "'%s' is not a valid floating point value".
+double DecimalStrToFloat(std::string_view text);
+
+// A new decimal object of class T (Importe, AlicuotaGasto, ...) holding the
+// value in the general format with at most 15 significant digits.
+std::string FloatToDecimalText(double value);
+template <class T>
+std::unique_ptr<T> FloatToXSDecimal(double value) {
+  auto decimal = std::make_unique<T>();
+  decimal->setDecimalString(FloatToDecimalText(value));
+  return decimal;
+}
+
+// DecimalStrToFloat of the object's decimal text.
+double XSDecimalToFloat(const soap::XSDecimal& decimal);
+
+}  // namespace corvel::automation

@@ -1,0 +1,246 @@
+#include "win/wininet_transport.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "base/utf.h"
+
+namespace corvel::win {
+namespace {
+
+using soap::TransportError;
+
+// WinINet writes bodies above this size in pieces of at most this size.
+constexpr size_t kMaxPiece = 32768;
+constexpr DWORD kReadChunk = 65536;
+// How often a send that WinINet asks to repeat (ERROR_INTERNET_FORCE_RETRY) is made.
+constexpr int kMaxSendAttempts = 3;
+
+struct HandleCloser {
+  void operator()(HINTERNET h) const noexcept { InternetCloseHandle(h); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+std::wstring wide(std::string_view text) {
+  const std::u16string u16 = fromUtf8(text);
+  return std::wstring(u16.begin(), u16.end());
+}
+
+std::string narrow(std::wstring_view text) {
+  return toUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+[[noreturn]] void throwLastError() {
+  throw TransportError(systemErrorText(GetLastError()));
+}
+
+Handle check(HINTERNET h) {
+  if (!h) throwLastError();
+  return Handle(h);
+}
+
+void setDword(HINTERNET h, DWORD option, DWORD value) {
+  if (!InternetSetOptionW(h, option, &value, sizeof value)) throwLastError();
+}
+
+void setText(HINTERNET h, DWORD option, const std::wstring& value) {
+  if (!InternetSetOptionW(h, option, const_cast<wchar_t*>(value.c_str()),
+                          static_cast<DWORD>(value.size())))
+    throwLastError();
+}
+
+struct Target {
+  bool secure = true;
+  std::wstring host;
+  INTERNET_PORT port = INTERNET_DEFAULT_HTTPS_PORT;
+  std::wstring object;  // path and query
+};
+
+Target crack(const std::string& url) {
+  const std::wstring w = wide(url);
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = 1;
+  parts.dwUrlPathLength = 1;
+  parts.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlW(w.c_str(), static_cast<DWORD>(w.size()), 0, &parts)) throwLastError();
+  auto piece = [](const wchar_t* at, DWORD length) {
+    return at ? std::wstring(at, length) : std::wstring();
+  };
+  Target t;
+  t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  t.host = piece(parts.lpszHostName, parts.dwHostNameLength);
+  if ((!t.secure && parts.nScheme != INTERNET_SCHEME_HTTP) || t.host.empty())
+    throw TransportError("URL no soportada: " + url);
+  t.port = parts.nPort;
+  t.object = piece(parts.lpszUrlPath, parts.dwUrlPathLength) +
+             piece(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (t.object.empty()) t.object = L"/";
+  return t;
+}
+
+// A header of the reply as text; "" when the reply has none.
+std::wstring queryText(HINTERNET request, DWORD info) {
+  std::wstring value(64, L'\0');
+  for (;;) {
+    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (HttpQueryInfoW(request, info, value.data(), &bytes, nullptr)) {
+      value.resize(bytes / sizeof(wchar_t));
+      return value;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_HTTP_HEADER_NOT_FOUND) return {};
+    if (error != ERROR_INSUFFICIENT_BUFFER) throwLastError();
+    value.resize(bytes / sizeof(wchar_t) + 1);
+  }
+}
+
+std::string readBody(HINTERNET request) {
+  std::string body;
+  for (;;) {
+    const size_t at = body.size();
+    body.resize(at + kReadChunk);
+    DWORD read = 0;
+    if (!InternetReadFile(request, body.data() + at, kReadChunk, &read)) throwLastError();
+    body.resize(at + read);
+    if (read == 0) return body;
+  }
+}
+
+DWORD statusOf(HINTERNET request) {
+  DWORD status = 0, size = sizeof status;
+  if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                      nullptr))
+    throwLastError();
+  return status;
+}
+
+void sendInPieces(HINTERNET request, const std::string& body) {
+  for (int attempt = 1;; ++attempt) {
+    INTERNET_BUFFERSW buffers{};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.dwBufferTotal = static_cast<DWORD>(body.size());
+    if (!HttpSendRequestExW(request, &buffers, nullptr, 0, 0)) throwLastError();
+    for (size_t at = 0; at < body.size();) {
+      const DWORD piece = static_cast<DWORD>(std::min(kMaxPiece, body.size() - at));
+      DWORD written = 0;
+      if (!InternetWriteFile(request, body.data() + at, piece, &written)) throwLastError();
+      if (written == 0) throw TransportError(systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
+      at += written;
+    }
+    if (HttpEndRequestW(request, nullptr, 0, 0)) return;
+    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt == kMaxSendAttempts)
+      throwLastError();
+  }
+}
+
+void sendWhole(HINTERNET request, const std::string& body) {
+  if (!HttpSendRequestW(request, nullptr, 0, const_cast<char*>(body.data()),
+                        static_cast<DWORD>(body.size())))
+    throwLastError();
+}
+
+// A POST on `connection` with the timeouts, the proxy's credentials and the
+// SOAP headers set.
+Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpRequest& request,
+                   const soap::TransportOptions& options, bool proxyCredentials) {
+  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE |
+                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION |
+                INTERNET_FLAG_NO_UI;
+  if (target.secure) flags |= INTERNET_FLAG_SECURE;
+  Handle http = check(HttpOpenRequestW(connection, L"POST", target.object.c_str(), nullptr, nullptr,
+                                       nullptr, flags, 0));
+  setDword(http.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
+  setDword(http.get(), INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs);
+  setDword(http.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
+  if (proxyCredentials) {
+    // For the proxy only: WinINet answers the proxy's 407 with them.
+    setText(http.get(), INTERNET_OPTION_PROXY_USERNAME, wide(options.proxyUserName));
+    setText(http.get(), INTERNET_OPTION_PROXY_PASSWORD, wide(options.proxyPassword));
+  }
+  const std::wstring headers = wide("SOAPAction: \"" + request.soapAction +
+                                    "\"\r\nContent-Type: " + request.contentType + "\r\n");
+  if (!HttpAddRequestHeadersW(http.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+    throwLastError();
+  return http;
+}
+
+}  // namespace
+
+std::string systemErrorText(unsigned long code) {
+  if (code == ERROR_INTERNET_EXTENDED_ERROR) {
+    DWORD error = 0, size = 0;
+    InternetGetLastResponseInfoW(&error, nullptr, &size);
+    std::wstring info(size + 1, L'\0');
+    if (size && InternetGetLastResponseInfoW(&error, info.data(), &size)) {
+      info.resize(size);
+      if (!info.empty()) return narrow(info);
+    }
+  }
+  wchar_t* text = nullptr;
+  DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  HMODULE wininet = nullptr;
+  if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST) {
+    wininet = GetModuleHandleW(L"wininet.dll");
+    if (wininet) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+  }
+  const DWORD length =
+      FormatMessageW(flags, wininet, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", length);
+  LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  if (message.empty())
+    return (wininet ? "Error de WinINet " : "Error del sistema ") + std::to_string(code);
+  return narrow(message);
+}
+
+soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
+                                          const soap::TransportOptions& options) {
+  const Target target = crack(request.url);
+  if (request.body.size() > MAXDWORD)
+    throw TransportError("Cuerpo de la solicitud demasiado grande");
+  const bool viaProxy = !options.proxy.empty();
+  const std::wstring proxy = wide(options.proxy);
+
+  Handle session =
+      check(InternetOpenW(wide(options.userAgent).c_str(),
+                          viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_PRECONFIG,
+                          viaProxy ? proxy.c_str() : nullptr, nullptr, 0));
+  setDword(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
+  setDword(session.get(), INTERNET_OPTION_SEND_TIMEOUT, options.sendTimeoutMs);
+  setDword(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveTimeoutMs);
+
+  // No user name or password here: those would be the server's credentials.
+  Handle connection = check(InternetConnectW(session.get(), target.host.c_str(), target.port,
+                                             nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+
+  // Also with the system's own proxy (no address given): WinINet hands them
+  // only to a proxy that asks.
+  const bool proxyCredentials = !options.proxyUserName.empty() || !options.proxyPassword.empty();
+  Handle http = openRequest(connection.get(), target, request, options, proxyCredentials);
+  // WinINet answers an authenticating proxy's challenge only inside
+  // HttpSendRequest (Wine's never in the HttpSendRequestEx sequence), so a
+  // body for such a proxy goes whole; any other large body goes in pieces.
+  if (request.body.size() <= kMaxPiece || proxyCredentials) {
+    sendWhole(http.get(), request.body);
+  } else {
+    sendInPieces(http.get(), request.body);
+  }
+
+  soap::HttpResponse response;
+  response.status = static_cast<int>(statusOf(http.get()));
+  response.statusText = narrow(queryText(http.get(), HTTP_QUERY_STATUS_TEXT));
+  response.contentType = narrow(queryText(http.get(), HTTP_QUERY_CONTENT_TYPE));
+  response.body = readBody(http.get());
+  return response;
+}
+
+}  // namespace corvel::win

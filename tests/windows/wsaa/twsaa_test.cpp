@@ -1,0 +1,185 @@
+// Twsaa through Iwsaa under Wine, against the WSAA stand-in on the agency's
+// host names (the test namespace maps them to loopback).
+#include "twsaa_fixture.h"
+#include "win/wininet_transport.h"
+#include "wsaa/login_client.h"
+#include "wsaa/messages.h"
+
+namespace {
+
+using corvel::win::Iwsaa;
+using corvel::win::Twsaa;
+using namespace wsaatest;
+
+TEST_F(TwsaaTest, LogsInThenReusesTheCachedTicket) {
+  std::string token;
+  {
+    Login first;
+    ASSERT_TRUE(first.login("homo.crt", "homo.key")) << first.read(&Iwsaa::Get_ErrorDesc);
+    token = first.read(&Iwsaa::Get_Token);
+    EXPECT_FALSE(token.empty());
+    EXPECT_FALSE(first.read(&Iwsaa::Get_Sign).empty());
+    EXPECT_NE(
+        first.read(&Iwsaa::Get_XMLRequest).find("<loginCms xmlns=\"" + kHomologation + "\"><in0>"),
+        std::string::npos);
+    EXPECT_NE(first.read(&Iwsaa::Get_XMLResponse).find("loginCmsReturn"), std::string::npos);
+  }
+  const std::vector<standin::Recorded> sent = logins();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].host, "wsaahomo.afip.gov.ar");
+  EXPECT_EQ(sent[0].header("SOAPAction"), "\"\"");
+
+  const std::string cache = readFile(cachePath());
+  EXPECT_NE(cache.find("[20123456789.wslsp" + kHomologation + "]"), std::string::npos) << cache;
+  EXPECT_EQ(cache.find(token), std::string::npos) << "the token is in the cache in clear";
+
+  Login second;
+  ASSERT_TRUE(second.login("homo.crt", "homo.key"));
+  EXPECT_EQ(second.read(&Iwsaa::Get_Token), token);
+  EXPECT_EQ(second.read(&Iwsaa::Get_XMLRequest), "");
+  EXPECT_EQ(second.read(&Iwsaa::Get_XMLResponse), "");
+  EXPECT_EQ(logins().size(), 1u) << "a cached ticket makes no connection";
+
+  // Without the cache the service refuses a second ticket while the first lasts.
+  ASSERT_TRUE(DeleteFileA(cachePath().c_str()));
+  Login third;
+  EXPECT_FALSE(third.login("homo.crt", "homo.key"));
+  EXPECT_EQ(third.errorCode(), -1);
+  EXPECT_EQ(third.read(&Iwsaa::Get_ErrorDesc),
+            "El CEE ya posee un TA valido para el acceso al WSN solicitado");
+  EXPECT_EQ(third.read(&Iwsaa::Get_Token), "");
+}
+
+TEST_F(TwsaaTest, CertificateOfTheOtherEnvironment) {
+  struct Case {
+    const char* cert;
+    const char* key;
+    std::string url;
+    std::string sentence;
+  } cases[] = {
+      {"prod.crt", "prod.key", "",
+       "El certificado " + scratchFolder() +
+           "prod.crt es de entorno de producci\xC3\xB3n y la URL  es de entorno de testing"},
+      {"homo.crt", "homo.key", kProduction,
+       "El certificado " + scratchFolder() + "homo.crt es de entorno de testing y la URL " +
+           kProduction + " es de entorno de producci\xC3\xB3n"},
+  };
+  for (const Case& c : cases) {
+    Login login;
+    EXPECT_FALSE(login.login(c.cert, c.key, c.url));
+    EXPECT_EQ(login.errorCode(), -1);
+    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc),
+              "Certificado no emitido por AC de confianza\n" + c.sentence);
+    EXPECT_NE(login.read(&Iwsaa::Get_XMLResponse).find("ns1:cms.cert.untrusted"),
+              std::string::npos);
+  }
+  EXPECT_EQ(GetFileAttributesA(cachePath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(TwsaaTest, KeyOfAnotherPairSendsNothing) {
+  Login login;
+  EXPECT_FALSE(login.login("homo.crt", "prod.key"));
+  EXPECT_EQ(login.errorCode(), -1);
+  EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), corvel::wsaa::messages::kIncompatibleKey);
+  EXPECT_EQ(login.read(&Iwsaa::Get_XMLRequest), "");
+  EXPECT_TRUE(logins().empty());
+}
+
+TEST_F(TwsaaTest, HttpErrorAndFaultNumbers) {
+  standin::script(R"({"path": "/ws/services/LoginCms", "kind": "reply", "status": 503,
+                      "reason": "Service Unavailable", "contentType": "text/html", "body": "down"})");
+  {
+    Login login;
+    EXPECT_FALSE(login.login("homo.crt", "homo.key"));
+    EXPECT_EQ(login.errorCode(), -1);
+    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc),
+              "Service Unavailable (503) - '" + kHomologation + "'");
+  }
+  standin::script(R"({"path": "/ws/services/LoginCms", "kind": "wsaaFault", "faultcode": "600",
+                      "faultstring": "Fallo numerado"})");
+  Login login;
+  EXPECT_FALSE(login.login("homo.crt", "homo.key"));
+  EXPECT_EQ(login.errorCode(), 600);
+  EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "Fallo numerado");
+}
+
+// The login's timeouts are fixed at two minutes; this transport shortens the
+// receive timeout so that a slow service can be tested in seconds.
+class ShortReceiveTimeout : public corvel::soap::Transport {
+ public:
+  corvel::soap::HttpResponse post(const corvel::soap::HttpRequest& request,
+                                  const corvel::soap::TransportOptions& options) override {
+    corvel::soap::TransportOptions shorter = options;
+    shorter.receiveTimeoutMs = 2000;
+    return inner_.post(request, shorter);
+  }
+
+ private:
+  corvel::win::WinInetTransport inner_;
+};
+
+TEST_F(TwsaaTest, SlowServiceTimesOut) {
+  standin::script(R"({"path": "/ws/services/LoginCms", "kind": "pass", "delay": 6})");
+  corvel::win::WindowsCacheFiles files;
+  corvel::win::DpapiProtector protector;
+  corvel::win::WindowsClock clock;
+  corvel::win::CryptoApiSigner signer;
+  ShortReceiveTimeout transport;
+  corvel::wsaa::LoginClient client({files, protector, clock, signer, transport,
+                                    corvel::wsaa::randomUniqueId, corvel::wsaa::loginCms},
+                                   {scratchFolder(), "Corvel.dll"},
+                                   corvel::wsaa::kLoginFormatSettings);
+  client.setCuit("20123456789");
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(client.login("homo.crt", "homo.key", "", "wslsp"));
+  EXPECT_LT(GetTickCount64() - start, 5500u);
+  EXPECT_EQ(client.errorCode(), -1);
+  EXPECT_NE(client.errorDesc().find(" - URL:" + kHomologation + " - SOAPAction:\"\""),
+            std::string::npos)
+      << client.errorDesc();
+  EXPECT_EQ(client.xmlResponse(), "");
+  EXPECT_EQ(GetFileAttributesA(cachePath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(TwsaaObject, ComSurface) {
+  Iwsaa* p = nullptr;
+  ASSERT_EQ(Twsaa::create({scratchFolder(), "Corvel.dll"}, &p), S_OK);
+  IDispatch* dispatch = nullptr;
+  ASSERT_EQ(p->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+  UINT count = 9;
+  EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  dispatch->Release();
+  IUnknown* other = nullptr;
+  EXPECT_EQ(p->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&other)), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+
+  BSTR b = nullptr;
+  EXPECT_EQ(p->Get_CUIT(&b), S_OK);
+  EXPECT_EQ(utf8(b), "0");
+  EXPECT_EQ(p->Set_CUIT(Bstr("30712345671").b), S_OK);
+  EXPECT_EQ(p->Get_CUIT(&b), S_OK);
+  EXPECT_EQ(utf8(b), "30712345671");
+
+  // A CUIT that is no number fails the call with error information, and changes nothing.
+  EXPECT_EQ(p->Set_CUIT(Bstr("30-71234567-1").b), E_UNEXPECTED);
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  BSTR description = nullptr;
+  info->GetDescription(&description);
+  EXPECT_EQ(utf8(description), "'30-71234567-1' is not a valid floating point value");
+  info->Release();
+  EXPECT_EQ(p->Get_CUIT(&b), S_OK);
+  EXPECT_EQ(utf8(b), "30712345671");
+
+  EXPECT_EQ(p->Set_ProxyPassword(Bstr("s3cret").b), S_OK);
+  EXPECT_EQ(p->Get_ProxyPassword(&b), S_OK);
+  EXPECT_EQ(utf8(b), "s3cret");
+  VARIANT_BOOL enabled = 5;
+  EXPECT_EQ(p->Get_ProxyEnabled(&enabled), S_OK);
+  EXPECT_EQ(enabled, VARIANT_FALSE);
+  EXPECT_EQ(p->Get_Token(nullptr), E_POINTER);
+  EXPECT_EQ(p->Release(), 0u);
+}
+
+}  // namespace
