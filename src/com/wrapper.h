@@ -67,6 +67,9 @@ inline void read(double* out, int64_t field) {
 inline void read(double* out, double field) {
   setOut(out, field);
 }
+inline void read(double* out, float field) {  // a reply's rate, widened exactly
+  setOut(out, field);
+}
 inline void read(BSTR* out, const std::u16string& field) {
   setOut(out, field);
 }
@@ -130,14 +133,16 @@ class Wrapper : public Defaults {
 
   // A wrapper over nothing, as a client gets from the coclass's factory.
   Wrapper() = default;
-  explicit Wrapper(std::shared_ptr<C> wrapped) : wrapped_(std::move(wrapped)) {}
+  // Over `wrapped`; null for an empty list position or an element a reply lacks.
+  explicit Wrapper(std::shared_ptr<C> wrapped)
+      : wrapped_(std::move(wrapped)), madeByMember_(true) {}
 
  protected:
   [[noreturn]] void notBuilt() override { throw Error(messages::kWrapsNothing); }
 
   // The wrapped object; fails for a wrapper over nothing.
   C& wrapped() const {
-    if (!wrapped_) throw Error(messages::kWrapsNothing);
+    if (!wrapped_) throw Error(madeByMember_ ? messages::kNoElement : messages::kWrapsNothing);
     return *wrapped_;
   }
 
@@ -254,6 +259,7 @@ class Wrapper : public Defaults {
   }
 
   std::shared_ptr<C> wrapped_;
+  bool madeByMember_ = false;
 };
 
 }  // namespace corvel::com
