@@ -13,9 +13,22 @@
 
 namespace corvel::automation {
 
+// The library's own format record: the separators the conversions read and
+// write, whatever the process-wide settings say. Thousands separators are
+// never written and never accepted.
+struct FormatSettings {
+  char dateSeparator;
+  char decimalSeparator;
+  char thousandsSeparator;
+};
+inline constexpr FormatSettings XmlFormatSettings{'-', '.', ','};
+
 // Offset of the computer's local time from UTC, in minutes, at a UTC instant
 // given in seconds since 1970-01-01.
 using LocalOffset = std::function<int(int64_t utcSeconds)>;
+
+// The current year by the computer's local clock.
+int currentLocalYear();
 
 // Parses a date a client typed ("2024-03-05", "2024-3-5", " 24 - 3 - 5 ", "3-5");
 // `currentYear` places two-digit years and completes month-day texts. Throws
@@ -32,9 +45,12 @@ std::u16string XSDateTimeToStr(const soap::XSDateTime& stamp, const LocalOffset&
 // "'%s' is not a valid floating point value".
 double DecimalStrToFloat(std::string_view text);
 
-// A new decimal object of class T (Importe, AlicuotaGasto, ...) holding the
-// value in the general format with at most 15 significant digits.
+// The value in the general format with at most 15 significant digits
+// ("1500", "0.5", "1E-5", "1.5E15", "INF", "NAN").
 std::string FloatToDecimalText(double value);
+
+// A new decimal object of class T (Importe, AlicuotaGasto, ...) holding
+// FloatToDecimalText of the value.
 template <class T>
 std::unique_ptr<T> FloatToXSDecimal(double value) {
   auto decimal = std::make_unique<T>();

@@ -1,0 +1,118 @@
+// guardarPDF: the exact bytes, replacing what was there; files that cannot be
+// written name themselves and the system's reason; no PDF shows the notice.
+#include <vector>
+
+#include "com/reply_platform.h"
+#include "reply_support.h"
+
+using namespace corvel;
+using namespace corvel::com;
+using namespace corvel::test;
+
+namespace {
+
+testing::Environment* const kEnv = testing::AddGlobalTestEnvironment(new ReplyEnvironment);
+
+std::vector<std::wstring> gNotices;
+void recordNotice(std::wstring_view text) {
+  gNotices.emplace_back(text);
+}
+
+std::string readAll(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Pdf : public ReplyTest {
+ protected:
+  void SetUp() override {
+    gNotices.clear();
+    gNoticeHandler = recordNotice;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"corvel-pdf-" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    ReplyTest::TearDown();
+  }
+
+  // The root of a reply, and the message it wraps.
+  ComPtr<ILiquidacionDetalleRespuesta> root(
+      std::shared_ptr<contract::GenerarLiquidacionResp> message) {
+    auto envelope = makeObject<TGenerarLiquidacionResp>(std::move(message));
+    return child(envelope.get(), &IGenerarLiquidacionResp::Get_respuesta);
+  }
+  HRESULT save(ILiquidacionDetalleRespuesta* reply, const std::wstring& name) {
+    BSTR b = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    HRESULT hr = reply->guardarPDF(b);
+    SysFreeString(b);
+    return hr;
+  }
+  std::wstring path(const wchar_t* name) const { return folder_ + L"\\" + name; }
+
+  std::wstring folder_;
+};
+
+TEST_F(Pdf, WritesTheExactBytesOverWhateverWasThere) {
+  auto message = readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default");
+  const std::vector<uint8_t>& pdf = message->respuesta->pdf;
+  ASSERT_GT(pdf.size(), 100u);
+  std::string expected(pdf.begin(), pdf.end());
+  auto reply = root(message);
+
+  std::wstring file = path(L"liquidaci\u00f3n 42.pdf");
+  ASSERT_EQ(S_OK, save(reply.get(), file));
+  EXPECT_EQ(expected, readAll(file));
+  EXPECT_EQ(0, expected.compare(0, 5, "%PDF-"));
+
+  std::ofstream(std::filesystem::path(file), std::ios::binary) << std::string(pdf.size() * 3, 'x');
+  ASSERT_EQ(S_OK, save(reply.get(), file));
+  EXPECT_EQ(expected, readAll(file));  // no old tail
+  EXPECT_TRUE(gNotices.empty());
+}
+
+TEST_F(Pdf, AFileThatCannotBeWrittenFailsNamingIt) {
+  auto reply = root(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default"));
+  std::wstring held = path(L"abierto.pdf");
+  std::ofstream(std::filesystem::path(held), std::ios::binary) << "previo";
+  HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+  const std::wstring names[] = {
+      path(L"no-existe\\liquidacion.pdf"),  // a missing folder
+      held,                                 // held by another opener
+      folder_,                              // a folder
+  };
+  for (const std::wstring& name : names) {
+    EXPECT_EQ(E_UNEXPECTED, save(reply.get(), name)) << name.c_str();
+    std::wstring description = takeErrorInfo().description;
+    EXPECT_THAT(description,
+                testing::StartsWith(L"No se puede crear el archivo \"" + name + L"\": "));
+    EXPECT_GT(description.size(), name.size() + 33) << "the system's reason follows";
+  }
+  CloseHandle(holder);
+  EXPECT_EQ("previo", readAll(held));
+  EXPECT_FALSE(std::filesystem::exists(path(L"no-existe")));
+}
+
+TEST_F(Pdf, NoPdfShowsTheNoticeAndTouchesNoFile) {
+  auto message = readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores");
+  ASSERT_TRUE(message->respuesta->pdf.empty());
+  auto reply = root(message);
+  std::wstring file = path(L"sin.pdf");
+  EXPECT_EQ(S_OK, save(reply.get(), file));
+  EXPECT_EQ(std::vector<std::wstring>{L"PDF Inexistente."}, gNotices);
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  // Also when the reply carried an empty pdf element.
+  message->respuesta->SetSpecified_pdf({});
+  EXPECT_EQ(S_OK, reply->guardarPDF(nullptr));
+  EXPECT_EQ(2u, gNotices.size());
+}
+
+}  // namespace
