@@ -29,6 +29,10 @@ class Environment : public ComEnvironment {
 };
 testing::Environment* const kCom = testing::AddGlobalTestEnvironment(new Environment);
 
+const std::wstring kNoElement =
+    L"El objeto no contiene datos: la posici\u00f3n de la lista est\u00e1 vac\u00eda o la "
+    L"respuesta "
+    L"no trae este elemento";
 const std::wstring kNoValue = L"El dato no tiene valor: no fue asignado o no vino en la respuesta";
 
 // A BSTR argument, freed at the end of the statement's scope.
@@ -192,7 +196,7 @@ TEST_F(Requests, CachedListsGrowWithHolesThatAreSentAsNil) {
   BSTR b = reinterpret_cast<BSTR>(0x1234);
   EXPECT_EQ(E_UNEXPECTED, at0->Get_nroGuia(&b));
   EXPECT_EQ(nullptr, b);
-  EXPECT_EQ(kWrapsNothing, takeErrorInfo().description);
+  EXPECT_EQ(kNoElement, takeErrorInfo().description);
   EXPECT_EQ(E_UNEXPECTED, at0->Set_nroGuia(Bstr(L"x")));
 
   ASSERT_EQ(S_OK, at2->Set_nroGuia(Bstr(L"G-2")));
