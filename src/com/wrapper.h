@@ -164,7 +164,10 @@ class Wrapper : public Defaults {
   // Puts straight into the field of a required member.
   template <class F, class V>
   requires(!std::is_function_v<F>) HRESULT put(F C::*field, V value) {
-    return this->call([&] { wrapped().*field = values::to<F>(value); });
+    return this->call([&] {
+      C& object = wrapped();  // a wrapper over nothing fails before converting
+      object.*field = values::to<F>(value);
+    });
   }
 
   // Puts through the setter of an optional member, which marks it present.
