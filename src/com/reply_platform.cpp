@@ -36,8 +36,12 @@ std::string systemReason(DWORD code) {
   return utf8(reason);
 }
 
+// Error texts end at a NUL, so the name shows one as U+FFFD.
 [[noreturn]] void fileError(const char* pattern, std::u16string_view name, DWORD code) {
-  throw Error(format(pattern, {toUtf8(name), systemReason(code)}));
+  std::u16string shown(name);
+  for (char16_t& c : shown)
+    if (c == u'\0') c = u'\uFFFD';
+  throw Error(format(pattern, {toUtf8(shown), systemReason(code)}));
 }
 
 class FileHandle {
@@ -84,6 +88,9 @@ void showNotice(std::string_view text) {
 
 void writeWholeFile(std::u16string_view name, std::span<const uint8_t> bytes) {
   std::wstring path(name.begin(), name.end());
+  // The system would stop reading the name at a NUL and write another file.
+  if (path.find(L'\0') != std::wstring::npos)
+    fileError(messages::kCannotCreateFile, name, ERROR_INVALID_NAME);
   if (bytes.size() > MAXDWORD) fileError(messages::kCannotWriteFile, name, ERROR_FILE_TOO_LARGE);
   FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));

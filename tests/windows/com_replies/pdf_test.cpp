@@ -1,5 +1,6 @@
 // guardarPDF: the exact bytes, replacing what was there; files that cannot be
 // written name themselves and the system's reason; no PDF shows the notice.
+#include <algorithm>
 #include <vector>
 
 #include "com/reply_platform.h"
@@ -84,20 +85,24 @@ TEST_F(Pdf, AFileThatCannotBeWrittenFailsNamingIt) {
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
   const std::wstring names[] = {
-      path(L"no-existe\\liquidacion.pdf"),  // a missing folder
-      held,                                 // held by another opener
-      folder_,                              // a folder
+      path(L"no-existe\\liquidacion.pdf"),             // a missing folder
+      held,                                            // held by another opener
+      folder_,                                         // a folder
+      path(L"a") + std::wstring(1, L'\0') + L"b.pdf",  // a name the system would cut short
   };
   for (const std::wstring& name : names) {
     EXPECT_EQ(E_UNEXPECTED, save(reply.get(), name)) << name.c_str();
     std::wstring description = takeErrorInfo().description;
+    std::wstring shown = name;  // a NUL shows as U+FFFD
+    std::replace(shown.begin(), shown.end(), L'\0', L'\uFFFD');
     EXPECT_THAT(description,
-                testing::StartsWith(L"No se puede crear el archivo \"" + name + L"\": "));
+                testing::StartsWith(L"No se puede crear el archivo \"" + shown + L"\": "));
     EXPECT_GT(description.size(), name.size() + 33) << "the system's reason follows";
   }
   CloseHandle(holder);
   EXPECT_EQ("previo", readAll(held));
   EXPECT_FALSE(std::filesystem::exists(path(L"no-existe")));
+  EXPECT_FALSE(std::filesystem::exists(path(L"a")));
 }
 
 TEST_F(Pdf, NoPdfShowsTheNoticeAndTouchesNoFile) {

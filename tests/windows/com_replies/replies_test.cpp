@@ -448,6 +448,23 @@ TEST_F(Reply, ClientCreatedCoclassesWrapNothing) {
   EXPECT_EQ(kWrapsNothing, failure(root.get(), &ILiquidacionDetalleRespuesta::Get_errores));
 }
 
+TEST_F(Reply, LateBoundIndexedGet) {
+  auto root = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default"));
+  VARIANT index, result;
+  VariantInit(&index);
+  VariantInit(&result);
+  index.vt = VT_I4;
+  index.lVal = 1;
+  DISPPARAMS args = {&index, nullptr, 1, 0};
+  ASSERT_EQ(S_OK,
+            root->Invoke(206, IID_NULL, 0, DISPATCH_PROPERTYGET, &args, &result, nullptr, nullptr));
+  ASSERT_EQ(VT_DISPATCH, result.vt);
+  auto guia =
+      ComPtr<IDispatch>::adopt(result.pdispVal).tryQuery<IGuiaRespuesta>(IID_IGuiaRespuesta);
+  ASSERT_TRUE(guia);
+  EXPECT_EQ(L"10-123457-5", get(guia.get(), &IGuiaRespuesta::Get_nroGuia));
+}
+
 TEST_F(Reply, LateBoundReadsAndRefusedPuts) {
   auto message = readReply<contract::ConsultarUltimoNroComprobantePorPtoVtaResp>(
       "consultarUltimoNroComprobantePorPtoVta", "grande");
