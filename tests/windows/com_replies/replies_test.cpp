@@ -273,11 +273,19 @@ TEST_F(Reply, AbsentValuesInAPresentElement) {
 }
 
 TEST_F(Reply, TimeStampsShowTheirDateOnly) {
-  auto metadata = std::make_shared<contract::Metadata>();
-  metadata->SetSpecified_fechaHora(
-      std::make_unique<soap::XSDateTime>(*soap::XSDateTime::parse("2024-03-05T12:00:00Z")));
-  // Noon UTC is 5 March in every time zone of less than twelve hours.
-  EXPECT_EQ(L"2024-03-05", get(makeObject<TMetadata>(metadata).get(), &IMetadata::Get_fechaHora));
+  // Noon UTC is the same day in every time zone of less than twelve hours,
+  // also outside the years the system converts.
+  const std::pair<const char*, std::wstring> stamps[] = {
+      {"2024-03-05T12:00:00Z", L"2024-03-05"},
+      {"1500-03-05T12:00:00Z", L"1500-03-05"},
+      {"99999-03-05T12:00:00Z", L"99999-03-05"},
+  };
+  for (const auto& [stamp, date] : stamps) {
+    auto metadata = std::make_shared<contract::Metadata>();
+    metadata->SetSpecified_fechaHora(
+        std::make_unique<soap::XSDateTime>(*soap::XSDateTime::parse(stamp)));
+    EXPECT_EQ(date, get(makeObject<TMetadata>(metadata).get(), &IMetadata::Get_fechaHora)) << stamp;
+  }
 }
 
 TEST_F(Reply, AWrapperKeepsItsReplyAliveAfterTheEnvelopeGoes) {
