@@ -105,18 +105,22 @@ void BM_ReadLiquidacionDetalle(benchmark::State& state) {
 BENCHMARK(BM_WriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLiquidacionDetalle)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's seconds per iteration, keyed "write/N" or "read/N".
+// Keeps each run's seconds per message and bytes per second, keyed "write/N"
+// or "read/N"; with --benchmark_repetitions, the medians.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      std::string name = run.benchmark_name();
-      std::string key = (name.find("Write") != std::string::npos ? "write/" : "read/") + name.substr(name.rfind('/') + 1);
-      seconds[key] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string& name = run.run_name.function_name;
+      std::string key = (name.find("Write") != std::string::npos ? "write/" : "read/") + run.run_name.args;
+      seconds[key] = run.GetAdjustedRealTime() / 1e6;  // the benchmarks report microseconds
+      const auto rate = run.counters.find("bytes_per_second");
+      if (rate != run.counters.end()) bytesPerSecond[key] = rate->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> seconds;
+  std::map<std::string, double> seconds, bytesPerSecond;
 };
 
 // Runs the zeep script over the same documents; "write/N" and "read/N" seconds.
@@ -147,21 +151,23 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collector ours;
   benchmark::RunSpecifiedBenchmarks(&ours);
-  if (argc > 1 && std::string(argv[1]) == "--no-zeep") return 0;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--no-zeep") return 0;
   std::printf("\nThe same documents through python3-zeep:\n");
   std::map<std::string, double> zeep = timeZeep();
   if (zeep.empty()) {
     std::printf("  zeep did not run (is python3-zeep installed?)\n");
     return 0;
   }
-  std::printf("%-6s %7s %14s %14s %10s %14s\n", "", "N", "ours (us)", "zeep (us)", "zeep/ours", "ours per item");
+  std::printf("%-6s %7s %14s %10s %14s %10s %14s\n", "", "N", "ours (us)", "ours MB/s", "zeep (us)", "zeep/ours",
+              "ours per item");
   for (const char* what : {"write", "read"}) {
     for (int64_t n : kSizes) {
       std::string key = std::string(what) + "/" + std::to_string(n);
       if (!ours.seconds.count(key) || !zeep.count(key)) continue;
       double mine = ours.seconds[key], theirs = zeep[key];
-      std::printf("%-6s %7lld %14.1f %14.1f %9.1fx %11.3f us\n", what, static_cast<long long>(n), mine * 1e6,
-                  theirs * 1e6, theirs / mine, mine * 1e6 / static_cast<double>(n));
+      std::printf("%-6s %7lld %14.1f %10.1f %14.1f %9.1fx %11.3f us\n", what, static_cast<long long>(n), mine * 1e6,
+                  ours.bytesPerSecond[key] / 1e6, theirs * 1e6, theirs / mine, mine * 1e6 / static_cast<double>(n));
     }
   }
   return 0;

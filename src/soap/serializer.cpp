@@ -1,5 +1,6 @@
 #include "soap/serializer.h"
 
+#include <algorithm>
 #include <limits>
 #include <span>
 #include <string>
@@ -118,6 +119,15 @@ T readFloating(const xml::Element& e) {
   return v;
 }
 
+// Reply texts are mostly ASCII, widened as they stand; the rest is decoded.
+void assignText(std::u16string& out, std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.assign(utf8.begin(), utf8.end());
+  } else {
+    out = fromUtf8(utf8);
+  }
+}
+
 void readValue(const xml::Element& e, const MemberInfo& m, void* object) {
   void* field = m.field ? m.field(object) : nullptr;
   switch (m.kind) {
@@ -126,7 +136,7 @@ void readValue(const xml::Element& e, const MemberInfo& m, void* object) {
     case Kind::Int64: *static_cast<int64_t*>(field) = readInteger<int64_t>(e, m); return;
     case Kind::Single: *static_cast<float*>(field) = readFloating<float>(e); return;
     case Kind::Double: *static_cast<double*>(field) = readFloating<double>(e); return;
-    case Kind::Text: *static_cast<std::u16string*>(field) = fromUtf8(e.text); return;
+    case Kind::Text: return assignText(*static_cast<std::u16string*>(field), e.text);
     case Kind::Bytes:
       if (!decodeBase64(e.text, *static_cast<std::vector<uint8_t>*>(field)))
         throw ConversionError(format("%s is not valid Base64 data", {m.name}));
@@ -182,8 +192,9 @@ void readMembers(const xml::Element& element, const ClassInfo& cls, void* object
     for (; tried < members.size(); ++tried, k = k + 1 == members.size() ? 0 : k + 1)
       if (members[k].name == child->localName) break;
     if (tried == members.size()) continue;
-    next = k;
     const MemberInfo& m = members[k];
+    // The next child is most likely this list's next entry, or else the next member.
+    next = m.list() ? k : (k + 1) % members.size();
     if (m.list()) {
       void* entry = m.append(object, isNil(*child));
       if (entry) readMembers(*child, *m.elementClass, entry);

@@ -2,20 +2,12 @@
 
 #include <string>
 
+#include "base/text.h"
+
 namespace corvel::soap {
 
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // True when the bytes hold no element at all: only a BOM, blanks, an XML
 // declaration, processing instructions and comments. Bytes it cannot judge

@@ -4,22 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace corvel::soap {
 
 namespace {
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Digits, an optional fraction and an optional exponent, as xsd:double has
 // them (the sign already removed).
@@ -57,19 +49,6 @@ ParseStatus parseFloating(std::string_view text, F& value) {
   value = negative ? -parsed : parsed;
   return ParseStatus::Ok;
 }
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-struct Base64Table {
-  int8_t value[256];
-  constexpr Base64Table() : value() {
-    for (int i = 0; i < 256; ++i) value[i] = -1;
-    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
-    value[static_cast<unsigned char>('=')] = -2;
-    for (char c : {' ', '\t', '\n', '\r'}) value[static_cast<unsigned char>(c)] = -3;
-  }
-};
-constexpr Base64Table kBase64;
 
 }  // namespace
 
@@ -131,6 +110,19 @@ void appendFloat(std::string& out, double value) {
 }
 
 ParseStatus parseInteger(std::string_view text, int64_t min, int64_t max, int64_t& value) {
+  // Plain digits, as replies write them: up to 18 cannot overflow.
+  const bool negative = !text.empty() && text[0] == '-';
+  if (const std::string_view digits = text.substr(negative); !digits.empty() && digits.size() <= 18) {
+    int64_t parsed = 0;
+    size_t i = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) parsed = parsed * 10 + (digits[i] - '0');
+    if (i == digits.size()) {
+      if (negative) parsed = -parsed;
+      if (parsed < min || parsed > max) return ParseStatus::OutOfRange;
+      value = parsed;
+      return ParseStatus::Ok;
+    }
+  }
   std::string_view s = trimXmlSpace(text);
   if (!s.empty() && s[0] == '+') {
     s.remove_prefix(1);
@@ -149,77 +141,5 @@ ParseStatus parseInteger(std::string_view text, int64_t min, int64_t max, int64_
 
 ParseStatus parseDouble(std::string_view text, double& value) { return parseFloating(text, value); }
 ParseStatus parseSingle(std::string_view text, float& value) { return parseFloating(text, value); }
-
-void appendBase64(std::string& out, std::span<const uint8_t> bytes) {
-  size_t start = out.size();
-  out.resize(start + (bytes.size() + 2) / 3 * 4);
-  char* p = out.data() + start;
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-    *p++ = kBase64Alphabet[v >> 18];
-    *p++ = kBase64Alphabet[(v >> 12) & 63];
-    *p++ = kBase64Alphabet[(v >> 6) & 63];
-    *p++ = kBase64Alphabet[v & 63];
-  }
-  if (size_t rest = bytes.size() - i) {
-    uint32_t v = uint32_t(bytes[i]) << 16 | (rest == 2 ? uint32_t(bytes[i + 1]) << 8 : 0);
-    *p++ = kBase64Alphabet[v >> 18];
-    *p++ = kBase64Alphabet[(v >> 12) & 63];
-    *p++ = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
-    *p++ = '=';
-  }
-}
-
-bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
-  out.resize(text.size() / 4 * 3 + 3);
-  uint8_t* p = out.data();
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = s + text.size();
-  uint32_t quad = 0;
-  int have = 0, padding = 0;
-  bool done = false;  // the padded last quad was read
-  while (s < end) {
-    // Fast path: four data characters in a row.
-    if (have == 0 && !padding && end - s >= 4) {
-      int a = kBase64.value[s[0]], b = kBase64.value[s[1]], c = kBase64.value[s[2]], d = kBase64.value[s[3]];
-      if ((a | b | c | d) >= 0) {
-        uint32_t v = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
-        p[0] = static_cast<uint8_t>(v >> 16);
-        p[1] = static_cast<uint8_t>(v >> 8);
-        p[2] = static_cast<uint8_t>(v);
-        p += 3;
-        s += 4;
-        continue;
-      }
-    }
-    int v = kBase64.value[*s++];
-    if (v == -3) continue;
-    if (v == -1) return false;
-    if (v == -2) {
-      // Padding only completes the last quad: "xx==" or "xxx=".
-      if (done || have < 2) return false;
-      if (have + ++padding == 4) {
-        if (padding == 2) *p++ = static_cast<uint8_t>(quad >> 4);
-        else *p++ = static_cast<uint8_t>(quad >> 10), *p++ = static_cast<uint8_t>(quad >> 2);
-        have = 0;
-        done = true;
-      }
-      continue;
-    }
-    if (padding) return false;  // data after padding
-    quad = quad << 6 | static_cast<uint32_t>(v);
-    if (++have == 4) {
-      p[0] = static_cast<uint8_t>(quad >> 16);
-      p[1] = static_cast<uint8_t>(quad >> 8);
-      p[2] = static_cast<uint8_t>(quad);
-      p += 3;
-      have = 0;
-      quad = 0;
-    }
-  }
-  out.resize(static_cast<size_t>(p - out.data()));
-  return have == 0;
-}
 
 }  // namespace corvel::soap

@@ -1,5 +1,7 @@
 #include "wsaa/ini.h"
 
+#include "base/text.h"
+
 namespace corvel::wsaa {
 namespace {
 
@@ -14,14 +16,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The name of a "[name]" line, or nullopt for any other line.
 std::optional<std::string_view> headerName(std::string_view raw) {

@@ -4,18 +4,11 @@
 
 #include "base/error.h"
 #include "soap/soap_client.h"
+#include "base/text.h"
 
 namespace corvel::wsaa {
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The element carrying the result: the response element's only child, or
 // else its first child named "Result" or "Return" in any letter case.

@@ -1,10 +1,9 @@
 #include "xml/decode.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "xml/chars.h"
+#include "xml/scan.h"
 
 namespace corvel::xml::detail {
 namespace {
@@ -147,25 +146,13 @@ std::string byteName(unsigned char b) {
   throw errorAt(out, out.size(), what);
 }
 
-// True when one of the eight bytes is below 0x20 or above 0x7F.
-bool hasNonPrintableAscii(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  return ((w | (w - kOnes * 0x20)) & kHigh) != 0;
-}
-
 // Checks UTF-8 in place: well-formed sequences of allowed characters only.
 void checkUtf8(const std::string& s) {
   const size_t n = s.size();
   const char* data = s.data();
   size_t i = 0;
   while (i < n) {
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, data + i, 8);
-      if (hasNonPrintableAscii(w)) break;
-      i += 8;
-    }
+    i = skipPrintableAscii(s, i);
     if (i >= n) break;
     const auto b0 = static_cast<unsigned char>(data[i]);
     if (b0 < 0x80) {

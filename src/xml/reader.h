@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 #include "xml/document.h"
 
 namespace corvel::xml::detail {
 
-// Parses `text` (checked UTF-8) from offset `start` into elements made in
-// `arena`; returns the root. Throws ParseError. Elements' source views point into `text`.
-const Element* readElements(std::string_view text, size_t start, ElementArena& arena);
+// Parses `text` (checked UTF-8, so free of NUL, which the reader takes for
+// the end) from offset `start` into elements made in `arena`; returns the
+// root. Throws ParseError. The elements' views point into `text` and `arena`.
+const Element* readElements(const std::string& text, size_t start, Arena& arena);
 
 }  // namespace corvel::xml::detail

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,19 +45,21 @@ class WriteError : public Error {
   using Error::Error;
 };
 
+// The names, namespaces and lists below are views into their Document (its
+// text or its arena): valid as long as the Document lives.
 struct Attribute {
-  std::string prefix;     // "" when unprefixed
-  std::string localName;
-  std::string nsUri;      // resolved; "" for unprefixed attributes
-  std::string value;      // references resolved, normalised as XML 1.0 requires
+  std::string_view prefix;     // "" when unprefixed
+  std::string_view localName;
+  std::string_view nsUri;      // resolved; "" for unprefixed attributes
+  std::string value;           // references resolved, normalised as XML 1.0 requires
 };
 
 struct Element {
-  std::string prefix;     // "" when unprefixed
-  std::string localName;
-  std::string nsUri;      // resolved namespace ("" when in no namespace)
-  std::vector<Attribute> attributes;   // namespace declarations excluded
-  std::vector<const Element*> children;  // child elements, in document order
+  std::string_view prefix;     // "" when unprefixed
+  std::string_view localName;
+  std::string_view nsUri;      // resolved namespace ("" when in no namespace)
+  std::span<const Attribute> attributes;         // namespace declarations excluded
+  std::span<const Element* const> children;      // child elements, in document order
   std::string text;       // all character data directly inside, CDATA included, in order
   const Element* parent = nullptr;
   // The element's markup as it stands in the (UTF-8) source, start tag to end tag.

@@ -37,7 +37,8 @@ std::vector<const Element*> checkTree(const Document& doc) {
     all.push_back(e);
     CHECK(depth <= corvel::xml::kMaxDepth);
     CHECK(within(e->source, doc.utf8()));
-    const std::string qname = e->prefix.empty() ? e->localName : e->prefix + ":" + e->localName;
+    const std::string qname = e->prefix.empty() ? std::string(e->localName)
+                                                : std::string(e->prefix) + ":" + std::string(e->localName);
     CHECK(e->source.substr(0, 1 + qname.size()) == "<" + qname);
     CHECK(e->source.back() == '>');
     for (const Element* child : e->children) {

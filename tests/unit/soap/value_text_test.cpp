@@ -74,6 +74,16 @@ TEST(IntegerText, ParsesWithinWidth) {
       {"1 2", INT32_MIN, INT32_MAX, ParseStatus::Invalid, 0},
       {"+-1", INT32_MIN, INT32_MAX, ParseStatus::Invalid, 0},
       {"0x10", INT32_MIN, INT32_MAX, ParseStatus::Invalid, 0},
+      {"-0", INT32_MIN, INT32_MAX, ParseStatus::Ok, 0},
+      {"-", INT32_MIN, INT32_MAX, ParseStatus::Invalid, 0},
+      {"--1", INT32_MIN, INT32_MAX, ParseStatus::Invalid, 0},
+      {"-1-", INT32_MIN, INT32_MAX, ParseStatus::Invalid, 0},
+      {"999999999999999999", INT64_MIN, INT64_MAX, ParseStatus::Ok, 999999999999999999},
+      {"-999999999999999999", INT64_MIN, INT64_MAX, ParseStatus::Ok, -999999999999999999},
+      {"9223372036854775807", INT64_MIN, INT64_MAX, ParseStatus::Ok, INT64_MAX},
+      {"-9223372036854775808", INT64_MIN, INT64_MAX, ParseStatus::Ok, INT64_MIN},
+      {"-9223372036854775809", INT64_MIN, INT64_MAX, ParseStatus::OutOfRange, 0},
+      {"00000000000000000000042", INT32_MIN, INT32_MAX, ParseStatus::Ok, 42},
   };
   for (const auto& c : cases) {
     int64_t v = 0;
@@ -137,11 +147,53 @@ TEST(Base64, RoundTripsEveryTailLength) {
   }
 }
 
+TEST(Base64, RoundTripsEveryByteInEveryPosition) {
+  // Every byte value at each of the three places of a group, so that every
+  // character of the alphabet stands at each of the four places of a quad.
+  for (size_t shift = 0; shift < 3; ++shift) {
+    std::vector<uint8_t> bytes(shift, 0);
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<uint8_t>(b));
+    for (int b = 255; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(b));
+    std::string text;
+    appendBase64(text, bytes);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(decodeBase64(text, back));
+    EXPECT_EQ(back, bytes) << shift;
+  }
+}
+
+TEST(Base64, TellsJunkAndWhiteSpaceAnywhereInALongText) {
+  // Long enough for the wide blocks the decoder takes when it can.
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 150; ++i) bytes.push_back(static_cast<uint8_t>(i * 97 + 13));
+  std::string text;
+  appendBase64(text, bytes);
+  std::vector<uint8_t> out;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string spaced = text;
+    spaced.insert(at, at % 2 ? "\r\n" : " ");
+    ASSERT_TRUE(decodeBase64(spaced, out));
+    EXPECT_EQ(out, bytes);
+    if (at == text.size()) break;
+    // The neighbours of the alphabet's ranges, and bytes beyond ASCII.
+    for (char junk : {'@', '[', '`', '{', '*', ',', '.', ':', '\x80', '\xFF', '\0'}) {
+      std::string spoilt = text;
+      spoilt[at] = junk;
+      EXPECT_FALSE(decodeBase64(spoilt, out)) << static_cast<int>(junk);
+    }
+  }
+}
+
 TEST(Base64, DecodesAcrossWhitespaceAndRefusesJunk) {
   std::vector<uint8_t> out;
-  ASSERT_TRUE(decodeBase64("JVBE\r\nRi0x\n LjQ=", out));
-  EXPECT_EQ(std::string(out.begin(), out.end()), "%PDF-1.4");
-  for (const char* bad : {"JVB", "JVBE=", "JV=E", "JVBERi0x*", "JV==JVBE", "J===", "JVBERi0xLjQ=="})
+  for (const char* good : {"JVBE\r\nRi0x\n LjQ=", " JVBERi0xLjQ=", "J VBERi0xLjQ=", "JV\tBERi0xLjQ=", "JVB\nERi0xLjQ=",
+                           "JVBERi0xLjQ= \r\n"}) {
+    ASSERT_TRUE(decodeBase64(good, out)) << good;
+    EXPECT_EQ(std::string(out.begin(), out.end()), "%PDF-1.4") << good;
+  }
+  for (const char* bad : {"JVB", "JVBE=", "JV=E", "JVBERi0x*", "JV==JVBE", "J===", "JVBERi0xLjQ==", "*VBE", "J*BE",
+                          "JV*E", "JVB*", "JVB\xC3", "JVBE-Ri0", "JVBE_Ri0", "JVBE\x01Ri0"})
     EXPECT_FALSE(decodeBase64(bad, out)) << bad;
 }
 

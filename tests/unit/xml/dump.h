@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xml/xml.h"
 
@@ -24,11 +25,10 @@ inline std::string visible(const std::string& s) {
   return out;
 }
 
-inline std::string name(const std::string& ns, const std::string& prefix,
-                        const std::string& local) {
-  std::string s = ns.empty() ? "" : "{" + ns + "}";
-  if (!prefix.empty()) s += prefix + ":";
-  return s + local;
+inline std::string name(std::string_view ns, std::string_view prefix, std::string_view local) {
+  std::string s = ns.empty() ? "" : "{" + std::string(ns) + "}";
+  if (!prefix.empty()) s += std::string(prefix) + ":";
+  return s += local;
 }
 
 inline std::string dump(const Element& e) {

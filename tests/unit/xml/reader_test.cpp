@@ -93,6 +93,58 @@ TEST(XmlReader, LinksParentsAndFindsAttributes) {
   EXPECT_EQ(a.attribute("", "xmlns"), nullptr);  // declarations are not attributes
 }
 
+TEST(XmlReader, KeepsListsOfEveryLength) {
+  // Child and attribute lists of every length up to a few hundred, in mixed
+  // order, so that they fall across the boundaries of the document's storage.
+  constexpr size_t kLists = 300;
+  const auto length = [](size_t i) { return i * 37 % kLists; };
+  std::string input = "<r>";
+  for (size_t i = 0; i < kLists; ++i) {
+    input += "<e";
+    for (size_t a = 0; a < length(i) % 7; ++a)
+      input += " a" + std::to_string(a) + "='" + std::to_string(i) + "'";
+    input += ">";
+    for (size_t c = 0; c < length(i); ++c) input += "<c" + std::to_string(c) + "/>";
+    input += "</e>";
+  }
+  const Document doc = parse(input + "</r>");
+  const Element& r = *doc.root();
+  ASSERT_EQ(r.children.size(), kLists);
+  for (size_t i = 0; i < kLists; ++i) {
+    SCOPED_TRACE(i);
+    const Element& e = *r.children[i];
+    EXPECT_EQ(e.parent, &r);
+    ASSERT_EQ(e.children.size(), length(i));
+    for (size_t c = 0; c < length(i); ++c) {
+      EXPECT_EQ(e.children[c]->localName, "c" + std::to_string(c));
+      EXPECT_EQ(e.children[c]->parent, &e);
+    }
+    ASSERT_EQ(e.attributes.size(), length(i) % 7);
+    for (const Attribute& a : e.attributes) EXPECT_EQ(a.value, std::to_string(i));
+  }
+}
+
+TEST(XmlReader, NamesEndAtTheFirstCharacterOutsideThem) {
+  // Every printable ASCII character after names of many lengths, so that it
+  // stands at every place of the reader's wide scans.
+  constexpr std::string_view kNameChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-";
+  for (size_t length = 1; length <= 34; ++length) {
+    for (char c = '!'; c <= '~'; ++c) {
+      const std::string name = std::string(length, 'n') + c + "z";
+      SCOPED_TRACE(name);
+      const bool inName = kNameChars.find(c) != std::string_view::npos;
+      try {
+        const Document doc = parse("<r><" + name + "/></r>" + std::string(40, ' '));
+        ASSERT_EQ(doc.root()->children.size(), 1u);
+        EXPECT_EQ(doc.root()->children[0]->localName == name, inName);
+      } catch (const ParseError& e) {
+        EXPECT_FALSE(inName) << e.what();
+      }
+    }
+  }
+}
+
 TEST(XmlReader, SourceIsTheElementsMarkupInTheDocumentText) {
   const std::string_view input =
       "<?xml version=\"1.0\"?>\n<r>\r\n <d x=\"&amp;\"><e>t</e><f/></d>\n</r>";
