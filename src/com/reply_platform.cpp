@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -64,7 +65,9 @@ constexpr int64_t kUnixEpochAsFileTime = 116444736000000000;  // 100 ns units si
 constexpr int64_t kTicksPerSecond = 10000000;
 
 bool toSystemTime(int64_t unixSeconds, SYSTEMTIME& out) {
-  if (unixSeconds < -kUnixEpochAsFileTime / kTicksPerSecond) return false;
+  constexpr int64_t kFirst = -kUnixEpochAsFileTime / kTicksPerSecond;
+  constexpr int64_t kLast = (INT64_MAX - kUnixEpochAsFileTime) / kTicksPerSecond;
+  if (unixSeconds < kFirst || unixSeconds > kLast) return false;
   int64_t ticks = unixSeconds * kTicksPerSecond + kUnixEpochAsFileTime;
   FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   return FileTimeToSystemTime(&ft, &out) != 0;
@@ -110,7 +113,7 @@ int localOffsetMinutes(int64_t utcSeconds) {
   if (toSystemTime(utcSeconds, utc) && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) &&
       toTicks(utc, utcTicks) && toTicks(local, localTicks))
     return static_cast<int>((localTicks - utcTicks) / (kTicksPerSecond * 60));
-  // Outside what the system converts (before 1601): the zone's standard bias.
+  // Outside what the system converts (before 1601, after 30827): the zone's standard bias.
   TIME_ZONE_INFORMATION zone;
   if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return 0;
   return -static_cast<int>(zone.Bias);

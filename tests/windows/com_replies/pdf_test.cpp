@@ -12,8 +12,6 @@ using namespace corvel::test;
 
 namespace {
 
-testing::Environment* const kEnv = testing::AddGlobalTestEnvironment(new ReplyEnvironment);
-
 std::vector<std::wstring> gNotices;
 void recordNotice(std::wstring_view text) {
   gNotices.emplace_back(text);
@@ -42,12 +40,6 @@ class Pdf : public ReplyTest {
     ReplyTest::TearDown();
   }
 
-  // The root of a reply, and the message it wraps.
-  ComPtr<ILiquidacionDetalleRespuesta> root(
-      std::shared_ptr<contract::GenerarLiquidacionResp> message) {
-    auto envelope = makeObject<TGenerarLiquidacionResp>(std::move(message));
-    return child(envelope.get(), &IGenerarLiquidacionResp::Get_respuesta);
-  }
   HRESULT save(ILiquidacionDetalleRespuesta* reply, const std::wstring& name) {
     BSTR b = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
     HRESULT hr = reply->guardarPDF(b);
@@ -64,7 +56,7 @@ TEST_F(Pdf, WritesTheExactBytesOverWhateverWasThere) {
   const std::vector<uint8_t>& pdf = message->respuesta->pdf;
   ASSERT_GT(pdf.size(), 100u);
   std::string expected(pdf.begin(), pdf.end());
-  auto reply = root(message);
+  auto reply = rootOf(message);
 
   std::wstring file = path(L"liquidaci\u00f3n 42.pdf");
   ASSERT_EQ(S_OK, save(reply.get(), file));
@@ -78,7 +70,7 @@ TEST_F(Pdf, WritesTheExactBytesOverWhateverWasThere) {
 }
 
 TEST_F(Pdf, AFileThatCannotBeWrittenFailsNamingIt) {
-  auto reply = root(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default"));
+  auto reply = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default"));
   std::wstring held = path(L"abierto.pdf");
   std::ofstream(std::filesystem::path(held), std::ios::binary) << "previo";
   HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -108,7 +100,7 @@ TEST_F(Pdf, AFileThatCannotBeWrittenFailsNamingIt) {
 TEST_F(Pdf, NoPdfShowsTheNoticeAndTouchesNoFile) {
   auto message = readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores");
   ASSERT_TRUE(message->respuesta->pdf.empty());
-  auto reply = root(message);
+  auto reply = rootOf(message);
   std::wstring file = path(L"sin.pdf");
   EXPECT_EQ(S_OK, save(reply.get(), file));
   EXPECT_EQ(std::vector<std::wstring>{L"PDF Inexistente."}, gNotices);

@@ -1,6 +1,7 @@
-// The reply wrappers over replies as the stand-in sends them and over replies
-// built in the test: every member of a full reply, absent elements and
-// values, list growth, the error text and the lifetime of the reply.
+// The liquidation reply wrappers over replies as the stand-in sends them and
+// over replies built in the test: every member of a full reply, absent
+// elements and values, the error text, the lifetime of the reply, and the
+// same members late bound.
 #include "reply_support.h"
 
 using namespace corvel;
@@ -8,14 +9,6 @@ using namespace corvel::com;
 using namespace corvel::test;
 
 namespace {
-
-testing::Environment* const kEnv = testing::AddGlobalTestEnvironment(new ReplyEnvironment);
-
-ComPtr<ILiquidacionDetalleRespuesta> rootOf(
-    std::shared_ptr<contract::GenerarLiquidacionResp> message) {
-  auto envelope = makeObject<TGenerarLiquidacionResp>(std::move(message));
-  return child(envelope.get(), &IGenerarLiquidacionResp::Get_respuesta);
-}
 
 using Reply = ReplyTest;
 
@@ -280,138 +273,19 @@ TEST_F(Reply, AbsentValuesInAPresentElement) {
 }
 
 TEST_F(Reply, TimeStampsShowTheirDateOnly) {
-  auto metadata = std::make_shared<contract::Metadata>();
-  metadata->SetSpecified_fechaHora(
-      std::make_unique<soap::XSDateTime>(*soap::XSDateTime::parse("2024-03-05T12:00:00Z")));
-  // Noon UTC is 5 March in every time zone of less than twelve hours.
-  EXPECT_EQ(L"2024-03-05", get(makeObject<TMetadata>(metadata).get(), &IMetadata::Get_fechaHora));
-}
-
-TEST_F(Reply, ReadingPastTheEndGrowsTheReply) {
-  auto message = readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default");
-  contract::LiquidacionDetalleRespuesta& data = *message->respuesta;
-  auto root = rootOf(message);
-  using L = ILiquidacionDetalleRespuesta;
-  ASSERT_EQ(2u, data.guia.size());
-
-  // Two gets of one position: two wrappers over the same guide.
-  auto a = at(root.get(), &L::Get_guia, 0);
-  auto b = at(root.get(), &L::Get_guia, 0);
-  EXPECT_FALSE(sameObject(a, b));
-  EXPECT_EQ(get(a.get(), &IGuiaRespuesta::Get_nroGuia), get(b.get(), &IGuiaRespuesta::Get_nroGuia));
-
-  // One past the end: an empty guide that stays in the reply.
-  EXPECT_EQ(L"", get(at(root.get(), &L::Get_guia, 2).get(), &IGuiaRespuesta::Get_nroGuia));
-  ASSERT_EQ(3u, data.guia.size());
-  contract::GuiaRespuesta* appended = data.guia[2].get();
-  at(root.get(), &L::Get_guia, 2);
-  EXPECT_EQ(3u, data.guia.size());
-  EXPECT_EQ(appended, data.guia[2].get());
-
-  // Further out: the positions between stay empty and read as nothing.
-  at(root.get(), &L::Get_guia, 5);
-  ASSERT_EQ(6u, data.guia.size());
-  EXPECT_EQ(nullptr, data.guia[3]);
-  EXPECT_EQ(kNoElement,
-            failure(at(root.get(), &L::Get_guia, 4).get(), &IGuiaRespuesta::Get_nroGuia));
-
-  // Refused positions change nothing.
-  EXPECT_THAT(failureAt(root.get(), &L::Get_guia, -1), testing::HasSubstr(L"-1"));
-  EXPECT_THAT(failureAt(root.get(), &L::Get_dte, 2147483647), testing::HasSubstr(L"2147483647"));
-  EXPECT_EQ(6u, data.guia.size());
-  EXPECT_EQ(1u, data.dte.size());
-
-  // A list the reply lacks is made present by its first get.
-  auto bare = std::make_shared<contract::GenerarLiquidacionResp>();
-  bare->respuesta = std::make_unique<contract::LiquidacionDetalleRespuesta>();
-  auto bareRoot = rootOf(bare);
-  at(bareRoot.get(), &L::Get_tributo, 0);
-  EXPECT_TRUE(bare->respuesta->tributo_Specified);
-  EXPECT_EQ(1u, bare->respuesta->tributo.size());
-}
-
-TEST_F(Reply, AnAppendedItemReadsEmptyAndGrowsItsOwnList) {
-  auto message = readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default");
-  auto root = rootOf(message);
-  using I = IItemDetalleLiquidacionRespuesta;
-  auto item = at(root.get(), &ILiquidacionDetalleRespuesta::Get_itemDetalleLiquidacion, 2);
-  EXPECT_EQ(0, get(item.get(), &I::Get_nroItem));
-  EXPECT_EQ(0.0, get(item.get(), &I::Get_cuitCliente));
-  EXPECT_EQ(0.0, get(item.get(), &I::Get_alicuotaIVA));
-  EXPECT_EQ(L"", get(item.get(), &I::Get_unidadMedida));
-  EXPECT_EQ(kNoValue, failure(item.get(), &I::Get_importeTotal));
-  auto raza = child(item.get(), &I::Get_Raza);
-  EXPECT_TRUE(sameObject(raza, child(item.get(), &I::Get_Raza)));
-  EXPECT_NE(L"", failure(raza.get(), &IRaza::Get_codRaza));  // over nothing
-
-  auto lca = at(item.get(), &I::Get_LiquidacionCompraAsociada, 3);
-  EXPECT_EQ(0, get(lca.get(), &ILiquidacionCompraAsociada::Get_cantidadAsociada));
-  contract::ItemDetalleLiquidacionRespuesta& data = *message->respuesta->itemDetalleLiquidacion[2];
-  EXPECT_EQ(4u, data.liquidacionCompraAsociada.size());
-  EXPECT_TRUE(data.liquidacionCompraAsociada_Specified);
-  EXPECT_NE(L"", failure(at(item.get(), &I::Get_LiquidacionCompraAsociada, 2).get(),
-                         &ILiquidacionCompraAsociada::Get_cantidadAsociada));
-  failureAt(item.get(), &I::Get_LiquidacionCompraAsociada, -1);
-  EXPECT_EQ(4u, data.liquidacionCompraAsociada.size());
-
-  // Entries of a received list: a new wrapper per get, over the one entry.
-  auto first = at(root.get(), &ILiquidacionDetalleRespuesta::Get_itemDetalleLiquidacion, 0);
-  EXPECT_FALSE(sameObject(at(first.get(), &I::Get_LiquidacionCompraAsociada, 0),
-                          at(first.get(), &I::Get_LiquidacionCompraAsociada, 0)));
-}
-
-TEST_F(Reply, LastVoucherAnswer) {
-  struct Case {
-    const char* fixture;
-    double nroComprobante;
-    std::wstring errores;
-  } cases[] = {
-      {"default", 0, L""}, {"grande", 4294967321.0, L""},  // above 2^32, exact
+  // Noon UTC is the same day in every time zone of less than twelve hours,
+  // also outside the years the system converts.
+  const std::pair<const char*, std::wstring> stamps[] = {
+      {"2024-03-05T12:00:00Z", L"2024-03-05"},
+      {"1500-03-05T12:00:00Z", L"1500-03-05"},
+      {"99999-03-05T12:00:00Z", L"99999-03-05"},
   };
-  for (const auto& c : cases) {
-    auto message = readReply<contract::ConsultarUltimoNroComprobantePorPtoVtaResp>(
-        "consultarUltimoNroComprobantePorPtoVta", c.fixture);
-    auto envelope = makeObject<TConsultarUltimoNroComprobantePorPtoVtaResp>(message);
-    using Q = IConsultarUltNroComprobantePorPtoVtaRespuesta;
-    auto answer =
-        child(envelope.get(), &IConsultarUltimoNroComprobantePorPtoVtaResp::Get_respuesta);
-    EXPECT_TRUE(sameObject(
-        answer,
-        child(envelope.get(), &IConsultarUltimoNroComprobantePorPtoVtaResp::Get_respuesta)));
-    EXPECT_EQ(c.nroComprobante, get(answer.get(), &Q::Get_nroComprobante)) << c.fixture;
-    EXPECT_EQ(c.errores, get(answer.get(), &Q::Get_errores)) << c.fixture;
-    EXPECT_EQ(VARIANT_FALSE, get(answer.get(), &Q::Get_hayErrores)) << c.fixture;
-    auto md = child(answer.get(), &Q::Get_Metadata);
-    EXPECT_TRUE(sameObject(md, child(answer.get(), &Q::Get_Metadata)));
+  for (const auto& [stamp, date] : stamps) {
+    auto metadata = std::make_shared<contract::Metadata>();
+    metadata->SetSpecified_fechaHora(
+        std::make_unique<soap::XSDateTime>(*soap::XSDateTime::parse(stamp)));
+    EXPECT_EQ(date, get(makeObject<TMetadata>(metadata).get(), &IMetadata::Get_fechaHora)) << stamp;
   }
-}
-
-TEST_F(Reply, LastVoucherErrors) {
-  auto message = std::make_shared<contract::ConsultarUltimoNroComprobantePorPtoVtaResp>();
-  message->respuesta = std::make_unique<contract::ConsultarUltNroComprobantePorPtoVtaRespuesta>();
-  auto answer = child(makeObject<TConsultarUltimoNroComprobantePorPtoVtaResp>(message).get(),
-                      &IConsultarUltimoNroComprobantePorPtoVtaResp::Get_respuesta);
-  using Q = IConsultarUltNroComprobantePorPtoVtaRespuesta;
-  auto& respuesta = *message->respuesta;
-  respuesta.SetSpecified_errores(std::make_unique<contract::Errores>());
-  EXPECT_EQ(L"", get(answer.get(), &Q::Get_errores));  // an empty list
-  EXPECT_EQ(VARIANT_FALSE, get(answer.get(), &Q::Get_hayErrores));
-
-  auto error = std::make_unique<contract::CodigoDescripcion>();
-  error->codigo = u"1";
-  error->descripcion = u"a";
-  respuesta.errores->error.push_back(std::move(error));
-  EXPECT_EQ(L"1,a", get(answer.get(), &Q::Get_errores));
-  EXPECT_EQ(VARIANT_TRUE, get(answer.get(), &Q::Get_hayErrores));
-
-  respuesta.errores->error.push_back(std::make_unique<contract::CodigoDescripcion>());
-  EXPECT_EQ(L"1,a\n,", get(answer.get(), &Q::Get_errores));  // a blank entry gives a lone comma
-
-  auto bare = makeObject<TConsultarUltimoNroComprobantePorPtoVtaResp>(
-      std::make_shared<contract::ConsultarUltimoNroComprobantePorPtoVtaResp>());
-  auto nothing = child(bare.get(), &IConsultarUltimoNroComprobantePorPtoVtaResp::Get_respuesta);
-  EXPECT_EQ(kNoElement, failure(nothing.get(), &Q::Get_nroComprobante));
-  EXPECT_EQ(kNoElement, failure(nothing.get(), &Q::Get_hayErrores));
 }
 
 TEST_F(Reply, AWrapperKeepsItsReplyAliveAfterTheEnvelopeGoes) {

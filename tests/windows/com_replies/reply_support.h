@@ -123,6 +123,13 @@ bool sameObject(const ComPtr<A>& a, const ComPtr<B>& b) {
   return ua.get() == ub.get();
 }
 
+// The root of a liquidation reply, through its envelope.
+inline ComPtr<com::ILiquidacionDetalleRespuesta> rootOf(
+    std::shared_ptr<contract::GenerarLiquidacionResp> message) {
+  auto envelope = com::makeObject<com::TGenerarLiquidacionResp>(std::move(message));
+  return child(envelope.get(), &com::IGenerarLiquidacionResp::Get_respuesta);
+}
+
 // Each test ends with every object released: nothing keeps the library loaded.
 class ReplyTest : public testing::Test {
  protected:
