@@ -90,3 +90,32 @@ corvel_trust_ca() {
   corvel_in_ns "$ns" wine "$helper" "$(winepath -w "$cert" 2>/dev/null)"
   corvel_in_ns "$ns" wineserver -w
 }
+
+# Brings up everything a Wine run needs, for the build tree $3: the namespace
+# $1, a fresh prefix and run folder $2, the test PKI trusted in the prefix,
+# the stand-ins, and the built DLL registered. Installs the cleanup on exit and
+# on signals; the caller then runs its Wine processes with corvel_in_ns.
+corvel_harness_up() {
+  local ns=$1 run=$2 build=$3
+  CORVEL_HARNESS_SERVICES="$(dirname "${BASH_SOURCE[0]}")/services.sh"
+  export CORVEL_NETNS=$ns CORVEL_RUN_DIR=$run CORVEL_BUILD_DIR=$build
+  rm -rf "$run"
+  mkdir -p "$run"
+  corvel_wine_env "$run/wineprefix"
+  corvel_services_env
+  trap corvel_harness_down EXIT
+  # A signal ends the run (and so runs cleanup) even when the command it hit survives it.
+  trap 'exit 130' INT TERM HUP
+  corvel_netns_up "$ns"
+  corvel_prefix_create "$ns"
+  "$CORVEL_HARNESS_SERVICES" start
+  if [ -f "$build/src/com/Corvel.dll" ]; then corvel_register_dll "$ns" "$build/src/com/Corvel.dll"; fi
+}
+
+# Stops the stand-ins and the prefix's wineserver and removes the namespace.
+corvel_harness_down() {
+  set +e
+  "$CORVEL_HARNESS_SERVICES" stop
+  corvel_in_ns "$CORVEL_NETNS" wineserver -k 2>/dev/null
+  corvel_netns_down "$CORVEL_NETNS"
+}
