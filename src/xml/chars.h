@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf.h"
 #include "xml/xml.h"
 
 namespace corvel::xml::detail {
@@ -59,23 +60,7 @@ inline char32_t decodeValidUtf8(std::string_view text, size_t& i) {
 }
 
 // Appends the UTF-8 form of a code point.
-inline void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+using corvel::appendUtf8;
 
 // A name or value as messages show it: in double quotes, cut (at a character
 // boundary) when absurdly long. `text` must be valid UTF-8.
