@@ -1,31 +1,30 @@
-// The one place where failures become HRESULTs: every COM member runs its body
-// through guard(), which lets no exception out and sets the thread's error
-// information (GUID of the class's interface, "Corvel.<coclass>", message).
+// Failures of the library's classes become HRESULTs through the one guard of
+// win/com_guard.h, reported for the class's interface and ProgID.
 #pragma once
 
 #include <objbase.h>
 
+#include <utility>
+
 #include "com/class_info.h"
+#include "win/com_guard.h"
 
 namespace corvel::com {
 
-// Sets the thread's COM error information for a failure of a `cls` object.
-void setErrorInfo(const ClassInfo& cls, const wchar_t* description) noexcept;
+// The error source of a `cls` object: its default interface and its ProgID.
+inline win::ErrorSource errorSource(const ClassInfo& cls) {
+  return {cls.iid, cls.progId};
+}
 
-// Classifies the exception being handled, records it as error information and
-// returns its HRESULT: corvel::Error gives its own code or E_UNEXPECTED,
-// std::bad_alloc E_OUTOFMEMORY, anything else E_UNEXPECTED. Call only in a catch.
-HRESULT reportCurrentException(const ClassInfo& cls) noexcept;
+// Records the exception being handled for a `cls` object; returns its HRESULT.
+inline HRESULT reportCurrentException(const ClassInfo& cls) noexcept {
+  return win::reportCurrentException(errorSource(cls));
+}
 
 // Runs `body`; S_OK when it returns, the failure's HRESULT when it throws.
 template <class Body>
 HRESULT guard(const ClassInfo& cls, Body&& body) noexcept {
-  try {
-    body();
-    return S_OK;
-  } catch (...) {
-    return reportCurrentException(cls);
-  }
+  return win::guard(errorSource(cls), std::forward<Body>(body));
 }
 
 }  // namespace corvel::com

@@ -12,8 +12,6 @@ inline constexpr char kNoElement[] =
 inline constexpr char kNoValue[] =
     "El dato no tiene valor: no fue asignado o no vino en la respuesta";
 inline constexpr char kNullOut[] = "Falta el lugar donde devolver el resultado";
-inline constexpr char kOutOfMemory[] = "Memoria insuficiente";
-inline constexpr char kInternal[] = "Error interno de Corvel";
 
 // Saving a reply's PDF.
 inline constexpr char kPdfInexistente[] = "PDF Inexistente.";

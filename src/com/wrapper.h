@@ -181,34 +181,16 @@ class Wrapper : public Defaults {
   template <class T, class E>
   HRESULT createdChild(typename T::Interface** out, ComPtr<typename T::Interface>& cache,
                        std::unique_ptr<E> C::*field) {
-    return this->call([&] {
-      this->clearOut(out);
-      if (!cache) {
-        C& object = wrapped();
-        auto element = std::make_unique<E>();
-        E* raw = element.get();
-        object.*field = std::move(element);
-        cache = makeObject<T>(share(raw));
-      }
-      setOut(out, cache);
-    });
+    return newChild<T, E>(out, cache,
+                          [&](std::unique_ptr<E> e) { wrapped().*field = std::move(e); });
   }
 
   // Lazy child of an optional member: as above, stored through its setter.
   template <class T, class E>
   HRESULT createdChild(typename T::Interface** out, ComPtr<typename T::Interface>& cache,
                        void (C::*setter)(std::unique_ptr<E>)) {
-    return this->call([&] {
-      this->clearOut(out);
-      if (!cache) {
-        C& object = wrapped();
-        auto element = std::make_unique<E>();
-        E* raw = element.get();
-        (object.*setter)(std::move(element));
-        cache = makeObject<T>(share(raw));
-      }
-      setOut(out, cache);
-    });
+    return newChild<T, E>(out, cache,
+                          [&](std::unique_ptr<E> e) { (wrapped().*setter)(std::move(e)); });
   }
 
   // Indexed child, cached: the wrapper of position `index`, made once per
@@ -246,6 +228,23 @@ class Wrapper : public Defaults {
   static constexpr std::nullptr_t kStoreDirectly = nullptr;
 
  private:
+  // A lazy child's first get: a new element handed to `store`, its wrapper
+  // kept in `cache`.
+  template <class T, class E, class Store>
+  HRESULT newChild(typename T::Interface** out, ComPtr<typename T::Interface>& cache,
+                   Store&& store) {
+    return this->call([&] {
+      this->clearOut(out);
+      if (!cache) {
+        auto element = std::make_unique<E>();
+        E* raw = element.get();
+        store(std::move(element));
+        cache = makeObject<T>(share(raw));
+      }
+      setOut(out, cache);
+    });
+  }
+
   template <class E, class Store>
   static E* elementAt(C& object, long index, std::vector<std::unique_ptr<E>> C::*list,
                       Store store) {

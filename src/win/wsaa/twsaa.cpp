@@ -4,8 +4,10 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "base/utf.h"
+#include "win/com_guard.h"
 #include "wsaa/login_cms.h"
 
 namespace corvel::win {
@@ -36,38 +38,12 @@ BSTR ansiBstr(std::string_view bytes) {
   return allocate(wide);
 }
 
-void setErrorInfo(std::string_view message) {
-  ICreateErrorInfo* create = nullptr;
-  if (FAILED(CreateErrorInfo(&create))) return;
-  const std::u16string wide = fromUtf8(message);
-  const std::wstring description(wide.begin(), wide.end());
-  create->SetGUID(IID_Iwsaa);
-  create->SetSource(const_cast<LPOLESTR>(L"Corvel.wsaa"));
-  create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
-  IErrorInfo* info = nullptr;
-  if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-    SetErrorInfo(0, info);
-    info->Release();
-  }
-  create->Release();
-}
+// Failures are reported for Iwsaa; the login object has no coclass of its own.
+const win::ErrorSource kErrorSource{IID_Iwsaa, L"Corvel.wsaa"};
 
-// Runs a member's body; an exception becomes E_UNEXPECTED with its message
-// as error information, and never leaves the member.
 template <class Body>
 HRESULT guard(Body&& body) noexcept {
-  try {
-    body();
-    SetErrorInfo(0, nullptr);
-    return S_OK;
-  } catch (const std::exception& e) {
-    try {
-      setErrorInfo(e.what());
-    } catch (...) {
-    }
-  } catch (...) {
-  }
-  return E_UNEXPECTED;
+  return win::guard(kErrorSource, std::forward<Body>(body));
 }
 
 template <class T, class Body>

@@ -1,4 +1,4 @@
-#include "com/guard.h"
+#include "win/com_guard.h"
 
 #include <oleauto.h>
 
@@ -8,11 +8,12 @@
 
 #include "base/error.h"
 #include "base/utf.h"
-#include "com/com_ptr.h"
-#include "com/messages.h"
 
-namespace corvel::com {
+namespace corvel::win {
 namespace {
+
+constexpr char kOutOfMemory[] = "Memoria insuficiente";
+constexpr char kInternal[] = "Error interno de Corvel";
 
 std::wstring wide(const char* utf8) {
   std::u16string text = fromUtf8(utf8);
@@ -21,17 +22,21 @@ std::wstring wide(const char* utf8) {
 
 }  // namespace
 
-void setErrorInfo(const ClassInfo& cls, const wchar_t* description) noexcept {
-  ComPtr<ICreateErrorInfo> create;
-  if (FAILED(CreateErrorInfo(create.put()))) return;
-  create->SetGUID(cls.iid);
-  create->SetSource(const_cast<LPOLESTR>(cls.progId));
+void setErrorInfo(const ErrorSource& source, const wchar_t* description) noexcept {
+  ICreateErrorInfo* create = nullptr;
+  if (FAILED(CreateErrorInfo(&create))) return;
+  create->SetGUID(source.iid);
+  create->SetSource(const_cast<LPOLESTR>(source.progId));
   if (description && *description) create->SetDescription(const_cast<LPOLESTR>(description));
-  ComPtr<IErrorInfo> info = create.tryQuery<IErrorInfo>(IID_IErrorInfo);
-  if (info) SetErrorInfo(0, info.get());
+  IErrorInfo* info = nullptr;
+  if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+    SetErrorInfo(0, info);
+    info->Release();
+  }
+  create->Release();
 }
 
-HRESULT reportCurrentException(const ClassInfo& cls) noexcept {
+HRESULT reportCurrentException(const ErrorSource& source) noexcept {
   HRESULT hr = E_UNEXPECTED;
   const char* fixed = nullptr;
   std::wstring message;
@@ -43,19 +48,19 @@ HRESULT reportCurrentException(const ClassInfo& cls) noexcept {
       message = wide(e.what());
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
-      fixed = messages::kOutOfMemory;
+      fixed = kOutOfMemory;
     } catch (const std::exception& e) {
       message = wide(e.what());
     } catch (...) {
-      fixed = messages::kInternal;
+      fixed = kInternal;
     }
     if (fixed) message = wide(fixed);
   } catch (...) {
     // No memory even for the message: the HRESULT alone must do.
     message.clear();
   }
-  setErrorInfo(cls, message.c_str());
+  setErrorInfo(source, message.c_str());
   return hr;
 }
 
-}  // namespace corvel::com
+}  // namespace corvel::win
