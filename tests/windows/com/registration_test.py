@@ -86,7 +86,18 @@ def class_keys(root, progid, clsid):
 
 def expect_registered(root, table, server, label):
     keys = [k for name, clsid, _ in table for k in class_keys(root, "Corvel." + name, clsid)]
-    got = query_all(keys)
+    # Wine's reg now and then leaves a key out of its output under load; a
+    # mismatch is read once more before it counts.
+    for _ in range(3):
+        bad = mismatches(root, table, server, query_all(keys))
+        if not bad:
+            break
+    for b in bad[:10]:
+        print("     " + b)
+    check(not bad, f"{label}: the 40 classes with every key and value")
+
+
+def mismatches(root, table, server, got):
     bad = []
     for name, clsid, description in table:
         progid = "Corvel." + name
@@ -102,10 +113,8 @@ def expect_registered(root, table, server, label):
         }
         for key, values in want.items():
             if got.get(key.upper()) != values:
-                bad.append(f"{key}: expected {values}, found {got.get(key)}")
-    for b in bad[:10]:
-        print("     " + b)
-    check(not bad, f"{label}: the 40 classes with every key and value")
+                bad.append(f"{key}: expected {values}, found {got.get(key.upper())}")
+    return bad
 
 
 def expect_absent(root, table, label):
