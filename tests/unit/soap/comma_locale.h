@@ -9,17 +9,23 @@
 #include <locale>
 #include <string>
 
+#include <unistd.h>
+
 namespace corvel::testing {
 
 class CommaLocale {
  public:
   CommaLocale() {
     if (!std::setlocale(LC_ALL, kName)) {
-      auto dir = std::filesystem::temp_directory_path() / "corvel-locales";
-      std::filesystem::create_directories(dir);
-      std::string command = "localedef -i es_AR -f UTF-8 '" + (dir / kName).string() + "' >/dev/null 2>&1";
+      // A folder of this process's own: tests running side by side would
+      // otherwise read a locale another one is still writing.
+      dir_ = std::filesystem::temp_directory_path() /
+             ("corvel-locales-" + std::to_string(getpid()));
+      std::filesystem::create_directories(dir_);
+      std::string command =
+          "localedef -i es_AR -f UTF-8 '" + (dir_ / kName).string() + "' >/dev/null 2>&1";
       (void)std::system(command.c_str());
-      setenv("LOCPATH", dir.c_str(), 1);
+      setenv("LOCPATH", dir_.c_str(), 1);
     }
     active_ = std::setlocale(LC_ALL, kName) != nullptr;
     if (active_) std::locale::global(std::locale(kName));
@@ -27,6 +33,10 @@ class CommaLocale {
   ~CommaLocale() {
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
   }
   // Whether the locale is in force and really uses ','.
   bool active() const { return active_ && *std::localeconv()->decimal_point == ','; }
@@ -34,6 +44,7 @@ class CommaLocale {
  private:
   static constexpr const char* kName = "es_AR.UTF-8";
   bool active_ = false;
+  std::filesystem::path dir_;
 };
 
 }  // namespace corvel::testing
