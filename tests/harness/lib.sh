@@ -42,6 +42,23 @@ corvel_in_ns() {
   ip netns exec "$ns" "$@"
 }
 
+# Fails when a wineserver of this run's prefix runs outside namespace $1: the
+# first Wine process starts the wineserver, which owns every later process's
+# sockets, so one started outside would keep the stand-ins out of reach.
+corvel_wineserver_check() {
+  local ns=$1 inside pid prefix
+  inside="net:[$(stat -L -c %i "/var/run/netns/$ns")]"
+  for pid in $(pgrep -x 'wineserver(64)?'); do
+    prefix=$({ tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | sed -n 's/^WINEPREFIX=//p')
+    [ "$prefix" = "$WINEPREFIX" ] || continue
+    if [ "$(readlink "/proc/$pid/ns/net" 2>/dev/null)" != "$inside" ]; then
+      echo "harness: a wineserver (pid $pid) for $WINEPREFIX runs outside the namespace $ns;" \
+        "stop it (WINEPREFIX=$WINEPREFIX wineserver -k) and run again" >&2
+      return 1
+    fi
+  done
+}
+
 # Creates a fresh Wine prefix (about ten seconds) inside the namespace.
 corvel_prefix_create() {
   local ns=$1
@@ -54,7 +71,7 @@ corvel_prefix_create() {
 # Registers the DLL machine-wide in the prefix.
 corvel_register_dll() {
   local ns=$1 dll=$2
-  corvel_in_ns "$ns" wine regsvr32 /s "$(winepath -w "$dll" 2>/dev/null)"
+  corvel_in_ns "$ns" wine regsvr32 /s "$(corvel_in_ns "$ns" winepath -w "$dll" 2>/dev/null)"
   corvel_in_ns "$ns" wineserver -w
 }
 
@@ -87,7 +104,7 @@ corvel_services_env() {
 # built in the Windows tree.
 corvel_trust_ca() {
   local ns=$1 helper=$2 cert=$3
-  corvel_in_ns "$ns" wine "$helper" "$(winepath -w "$cert" 2>/dev/null)"
+  corvel_in_ns "$ns" wine "$helper" "$(corvel_in_ns "$ns" winepath -w "$cert" 2>/dev/null)"
   corvel_in_ns "$ns" wineserver -w
 }
 
@@ -107,9 +124,11 @@ corvel_harness_up() {
   # A signal ends the run (and so runs cleanup) even when the command it hit survives it.
   trap 'exit 130' INT TERM HUP
   corvel_netns_up "$ns"
+  corvel_wineserver_check "$ns" || exit 1
   corvel_prefix_create "$ns"
   "$CORVEL_HARNESS_SERVICES" start
   if [ -f "$build/src/com/Corvel.dll" ]; then corvel_register_dll "$ns" "$build/src/com/Corvel.dll"; fi
+  corvel_wineserver_check "$ns" || exit 1
 }
 
 # Stops the stand-ins and the prefix's wineserver and removes the namespace.

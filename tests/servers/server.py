@@ -260,8 +260,7 @@ def main():
     p.add_argument("--untrusted-key", default=env("CORVEL_UNTRUSTED_SERVER_KEY"))
     p.add_argument("--run-dir", default=env("CORVEL_RUN_DIR", "."))
     p.add_argument("--data-dir", default=os.path.join(root, "tests", "data", "servers"))
-    p.add_argument("--reference-dir", default=env("CORVEL_REFERENCE_DIR",
-                                                   os.path.join(os.path.dirname(root), "shared", "reference")))
+    p.add_argument("--reference-dir", default=env("CORVEL_REFERENCE_DIR", os.path.join(root, "reference")))
     p.add_argument("--log", default=None)
     args = p.parse_args()
 

@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-REFERENCE = os.environ.get("CORVEL_REFERENCE_DIR", os.path.join(os.path.dirname(ROOT), "shared", "reference"))
+REFERENCE = os.environ.get("CORVEL_REFERENCE_DIR", os.path.join(ROOT, "reference"))
 sys.path.insert(0, HERE)
 import standin  # noqa: E402
 import wsaa  # noqa: E402
