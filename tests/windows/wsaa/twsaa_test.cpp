@@ -50,6 +50,28 @@ TEST_F(TwsaaTest, LogsInThenReusesTheCachedTicket) {
   EXPECT_EQ(third.read(&Iwsaa::Get_Token), "");
 }
 
+TEST_F(TwsaaTest, FileNamesAreShownInFull) {
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(scratchFolder().c_str()));
+  struct Case {
+    std::string cert, shown;
+  } cases[] = {
+      {"certs\\no-existe.crt", scratchFolder() + "certs\\no-existe.crt"},
+      {"no-existe.crt", scratchFolder() + "no-existe.crt"},
+      {std::string("homo.crt\0x", 10), scratchFolder() + "homo.crt\\0x"},
+  };
+  for (const Case& c : cases) {
+    Login login;
+    EXPECT_FALSE(login.login(c.cert, "homo.key"));
+    EXPECT_EQ(login.errorCode(), -1);
+    const std::string desc = login.read(&Iwsaa::Get_ErrorDesc);
+    EXPECT_NE(desc.find("\"" + c.shown + "\""), std::string::npos) << desc;
+  }
+  SetCurrentDirectoryA(current);
+  EXPECT_TRUE(logins().empty());
+}
+
 TEST_F(TwsaaTest, CertificateOfTheOtherEnvironment) {
   struct Case {
     const char* cert;
