@@ -132,9 +132,11 @@ bool LoginClient::login(const std::string& certificado, const std::string& clave
 
   try {
     cache.save(section, {FToken, FSign});
-  } catch (const Error&) {
+  } catch (const Error& e) {
     // The ticket is good even if it cannot be kept: WSAA would refuse another
-    // one for hours, so dropping it would lock the caller out.
+    // one for hours, so dropping it would lock the caller out. The text says
+    // why the next login will not find it.
+    recordFailure(0, e.what());
   }
   return true;
 }

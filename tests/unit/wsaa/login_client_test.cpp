@@ -186,12 +186,13 @@ TEST_F(LoginClientTest, SigningFailuresSendNothing) {
   EXPECT_TRUE(files.files.empty());
 }
 
-TEST_F(LoginClientTest, ATicketThatCannotBeCachedIsStillReturned) {
+TEST_F(LoginClientTest, ATicketThatCannotBeCachedIsReturnedWithTheReason) {
   files.failWrites = true;
   EXPECT_TRUE(login());
   EXPECT_EQ(client().token(), "TOKEN");
+  EXPECT_EQ(client().sign(), "SIGN");
   EXPECT_EQ(client().errorCode(), 0);
-  EXPECT_EQ(client().errorDesc(), "");
+  EXPECT_EQ(client().errorDesc(), "Unable to write to " + kCachePath);
 }
 
 TEST_F(LoginClientTest, FileNamesWithANulAreRefusedBeforeAnythingIsRead) {
