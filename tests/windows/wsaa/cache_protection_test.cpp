@@ -54,6 +54,16 @@ std::string section(int writer) {
   return s;
 }
 
+// No temporary or lock file is left behind in the scratch folder.
+void expectNoLeftovers() {
+  for (const char* pattern : {"*.tmp", "*.lock"}) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  }
+}
+
 TEST(CacheFile, ConcurrentSavesKeepEverySection) {
   const std::string path = scratchFolder() + "CONCURRENT.cache";
   constexpr int kWriters = 8, kSaves = 15;
@@ -82,13 +92,7 @@ TEST(CacheFile, ConcurrentSavesKeepEverySection) {
     ASSERT_TRUE(ticket) << w;
     EXPECT_EQ(ticket->token, std::to_string(kSaves - 1));
   }
-  // No temporary or lock file is left behind.
-  for (const char* pattern : {"*.tmp", "*.lock"}) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
-    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  }
+  expectNoLeftovers();
 }
 
 // One writer of ConcurrentProcessesKeepEverySection, run in a child process;
@@ -168,12 +172,7 @@ TEST(CacheFile, AFileOrFolderThatRefusesTheWriteFailsAtOnce) {
     EXPECT_EQ(replaceWith("x", files, path), "Unable to write to " + path);
     EXPECT_EQ(files.waits(), 0u) << path;
   }
-  for (const char* pattern : {"*.tmp", "*.lock"}) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
-    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  }
+  expectNoLeftovers();
 }
 
 // Another process's lock, or a reader that still has the old file open, is
@@ -207,6 +206,7 @@ TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
     EXPECT_GT(files.waits(), 0u) << c.what;
     EXPECT_EQ(readFile(path), c.what);
   }
+  expectNoLeftovers();
 }
 
 }  // namespace
