@@ -2,6 +2,18 @@
 
 namespace corvel {
 
+std::string withVisibleNul(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\0')
+      out += "\\0";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string out;
   out.reserve(pattern.size() + 64);

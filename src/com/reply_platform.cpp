@@ -37,12 +37,8 @@ std::string systemReason(DWORD code) {
   return utf8(reason);
 }
 
-// Error texts end at a NUL, so the name shows one as U+FFFD.
 [[noreturn]] void fileError(const char* pattern, std::u16string_view name, DWORD code) {
-  std::u16string shown(name);
-  for (char16_t& c : shown)
-    if (c == u'\0') c = u'\uFFFD';
-  throw Error(format(pattern, {toUtf8(shown), systemReason(code)}));
+  throw Error(format(pattern, {toUtf8(name), systemReason(code)}));
 }
 
 class FileHandle {

@@ -167,26 +167,25 @@ void Twslsp::doLogin(BSTR certificado, BSTR clavePrivada, VARIANT_BOOL* resultad
   check(
       wsaa->login(certificado, clavePrivada, Bstr(fromUtf8(url)).get(), Bstr(u"wslsp").get(), &ok));
 
-  Bstr request, reply, first, second;
+  Bstr request, reply, token, sign, desc;
   LONG code = 0;
   check(wsaa->Get_XMLRequest(request.put()));
   check(wsaa->Get_XMLResponse(reply.put()));
   if (ok) {
-    check(wsaa->Get_Token(first.put()));
-    check(wsaa->Get_Sign(second.put()));
-  } else {
-    check(wsaa->Get_ErrorCode(&code));
-    check(wsaa->Get_ErrorDesc(first.put()));
+    check(wsaa->Get_Token(token.put()));
+    check(wsaa->Get_Sign(sign.put()));
   }
+  // A ticket that could not be cached comes with the reason as its text.
+  check(wsaa->Get_ErrorCode(&code));
+  check(wsaa->Get_ErrorDesc(desc.put()));
 
   // Every call succeeded: only now does the entry object change.
   FXmlRequest = request.text();
   FxmlResponse = reply.text();
-  if (ok) {
-    ticket_ = {first.text(), second.text()};
-  } else {
+  if (ok) ticket_ = {token.text(), sign.text()};
+  if (!ok || SysStringLen(desc.get()) != 0) {
     FErrorCode = code;
-    FErrorDesc = first.text();
+    FErrorDesc = desc.text();
   }
   *resultado = ok;
 }

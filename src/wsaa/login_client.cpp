@@ -95,6 +95,13 @@ bool LoginClient::login(const std::string& certificado, const std::string& clave
   FCertificado = completePath(certificado);
   FClavePrivada = completePath(clavePrivada);
   FURL = url.empty() ? std::string(kHomologationLoginUrl) : url;
+  // The system would read a name only up to a NUL, which is another file.
+  for (const std::string* name : {&FCertificado, &FClavePrivada}) {
+    if (name->find('\0') != std::string::npos) {
+      recordFailure(-1, format(messages::kNulInFileName, {withVisibleNul(*name)}));
+      return false;
+    }
+  }
   const std::string section = cacheSection(FCuit, FServicio, FURL, settings_);
 
   if (std::optional<LoginTicket> cached = cache.load(section)) {
@@ -125,9 +132,11 @@ bool LoginClient::login(const std::string& certificado, const std::string& clave
 
   try {
     cache.save(section, {FToken, FSign});
-  } catch (const Error&) {
+  } catch (const Error& e) {
     // The ticket is good even if it cannot be kept: WSAA would refuse another
-    // one for hours, so dropping it would lock the caller out.
+    // one for hours, so dropping it would lock the caller out. The text says
+    // why the next login will not find it.
+    recordFailure(0, e.what());
   }
   return true;
 }

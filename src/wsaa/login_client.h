@@ -50,7 +50,8 @@ class LoginClient {
   // The ticket held: set by a successful login only.
   const std::string& token() const { return FToken; }
   const std::string& sign() const { return FSign; }
-  // Code and text of the last failure; a success leaves them as they were.
+  // Code and text of the last failure; a success leaves them as they were,
+  // but for a ticket that could not be cached: code 0 and the write error.
   int32_t errorCode() const { return FErrorCode; }
   const std::string& errorDesc() const { return FErrorDesc; }
   // The CUIT as decimal text under the login's settings.

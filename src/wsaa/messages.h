@@ -20,6 +20,9 @@ inline constexpr char kNoSign[] = "La respuesta de WSAA no contiene el sign del 
 
 inline constexpr char kNoCertificate[] =
     "El archivo \"%s\" no contiene un certificado X.509 en formato PEM.";
+inline constexpr char kNulInFileName[] =
+    "El nombre de archivo \"%s\" contiene un car\xC3\xA1"
+    "cter nulo.";
 inline constexpr char kSigningFailed[] = "No se pudo firmar el pedido de ticket de acceso: %s";
 
 // Texts of the key and file readers, as the platform components word them.

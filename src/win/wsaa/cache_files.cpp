@@ -26,21 +26,18 @@ struct Handle {
   }
 };
 
-bool busy(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
-}
-
-// Opens the lock file exclusively, waiting while another writer holds it. The
-// file goes away when the handle is closed, also when the process dies.
-bool acquireLock(const std::wstring& lockPath, Handle& lock) {
-  const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
-  for (;;) {
-    lock.h = CreateFileW(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (lock.h != INVALID_HANDLE_VALUE) return true;
-    if (!busy(GetLastError()) || GetTickCount64() > deadline) return false;
-    Sleep(kRetryMs);
-  }
+// Whether `path` is a file that another opener holds. Replacing a file that
+// a reader has open is refused as access denied, as is replacing a read-only
+// file or a folder; asking for the file without sharing tells them apart.
+bool heldByAnother(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  const HANDLE probe = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(probe);
+  return true;  // let go of just now
 }
 
 std::wstring temporaryPath(const std::wstring& path) {
@@ -61,17 +58,6 @@ bool writeNewFile(const std::wstring& path, const std::string& text) {
   file.close();
   if (!ok) DeleteFileW(path.c_str());
   return ok;
-}
-
-// Renames `from` over `to`, retrying while a reader still has `to` open.
-bool replace(const std::wstring& from, const std::wstring& to) {
-  const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
-  for (;;) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    if (!busy(GetLastError()) || GetTickCount64() > deadline) return false;
-    Sleep(kRetryMs);
-  }
 }
 
 // The whole file; std::nullopt with `missing` telling a file that is not
@@ -101,6 +87,17 @@ std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
 
 }  // namespace
 
+bool WindowsCacheFiles::whileHeld(const std::function<bool()>& attempt,
+                                  const std::function<bool()>& held) {
+  const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
+  for (;;) {
+    if (attempt()) return true;
+    if (!held() || GetTickCount64() > deadline) return false;
+    ++waits_;
+    Sleep(kRetryMs);
+  }
+}
+
 std::optional<std::string> WindowsCacheFiles::read(const std::string& path) {
   bool missing = false;
   return readFile(widePath(path), missing);
@@ -111,8 +108,20 @@ void WindowsCacheFiles::update(
     const std::function<std::string(const std::optional<std::string>&)>& change) {
   const Error unableToWrite(format(wsaa::messages::kUnableToWrite, {path}));
   const std::wstring target = widePath(path);
+
+  // The lock file goes away when its handle is closed, also when the process
+  // dies. Only another writer's lock is waited for: a folder that refuses the
+  // file fails at once.
+  const std::wstring lockPath = target + L".lock";
   Handle lock;
-  if (!acquireLock(target + L".lock", lock)) throw unableToWrite;
+  const bool locked = whileHeld(
+      [&] {
+        lock.h = CreateFileW(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        return lock.h != INVALID_HANDLE_VALUE;
+      },
+      [] { return GetLastError() == ERROR_SHARING_VIOLATION; });
+  if (!locked) throw unableToWrite;
 
   // A file that is there but cannot be read is left alone: rewriting it
   // would drop every other section.
@@ -122,7 +131,19 @@ void WindowsCacheFiles::update(
   const std::string text = change(current);
   const std::wstring temporary = temporaryPath(target);
   if (!writeNewFile(temporary, text)) throw unableToWrite;
-  if (!replace(temporary, target)) {
+
+  // A reader may still have the old file open for a moment.
+  const bool replaced = whileHeld(
+      [&] {
+        return MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      },
+      [&] {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION ||
+               (error == ERROR_ACCESS_DENIED && heldByAnother(target));
+      });
+  if (!replaced) {
     DeleteFileW(temporary.c_str());
     throw unableToWrite;
   }

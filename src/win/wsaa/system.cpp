@@ -32,9 +32,25 @@ std::string withoutLineEnd(std::string text) {
   return text;
 }
 
+// The name as the system resolves it: a relative one from the current folder.
+std::string fullPath(const std::string& path) {
+  const std::wstring name = widePath(path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) {
+      full.resize(n);
+      return toUtf8(std::u16string(full.begin(), full.end()));
+    }
+    full.resize(n);
+  }
+}
+
 [[noreturn]] void cannotOpen(const std::string& path, DWORD code) {
-  throw Error(
-      format(wsaa::messages::kCannotOpenFile, {path, withoutLineEnd(systemErrorText(code))}));
+  throw Error(format(wsaa::messages::kCannotOpenFile,
+                     {fullPath(path), withoutLineEnd(systemErrorText(code))}));
 }
 
 }  // namespace

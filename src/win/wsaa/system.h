@@ -24,7 +24,7 @@ wsaa::ModuleLocation currentModuleLocation();
 std::wstring widePath(const std::string& utf8);
 
 // The whole file, into wiped storage; throws corvel::Error
-// "Cannot open file "<path>". <system text>".
+// "Cannot open file "<full path>". <system text>".
 wsaa::SecretBytes readWholeFile(const std::string& path);
 
 }  // namespace corvel::win

@@ -186,12 +186,44 @@ TEST_F(LoginClientTest, SigningFailuresSendNothing) {
   EXPECT_TRUE(files.files.empty());
 }
 
-TEST_F(LoginClientTest, ATicketThatCannotBeCachedIsStillReturned) {
+TEST_F(LoginClientTest, ATicketThatCannotBeCachedIsReturnedWithTheReason) {
   files.failWrites = true;
   EXPECT_TRUE(login());
   EXPECT_EQ(client().token(), "TOKEN");
+  EXPECT_EQ(client().sign(), "SIGN");
   EXPECT_EQ(client().errorCode(), 0);
-  EXPECT_EQ(client().errorDesc(), "");
+  EXPECT_EQ(client().errorDesc(), "Unable to write to " + kCachePath);
+}
+
+TEST_F(LoginClientTest, FileNamesWithANulAreRefusedBeforeAnythingIsRead) {
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string cert, key, shown;
+  } cases[] = {
+      {"cert" + nul + ".pem", "key.pem", kFolder + "cert\\0.pem"},
+      {"cert.pem", "C:\\keys\\key.pem" + nul + "x", "C:\\keys\\key.pem\\0x"},
+  };
+  // A fresh ticket in the cache changes nothing: the name is wrong either way.
+  ASSERT_TRUE(login());
+  for (const Case& c : cases) {
+    client_.reset();
+    files.reads = 0;
+    signer.calls.clear();
+    urls.clear();
+    EXPECT_FALSE(client().login(c.cert, c.key, "", "wslsp")) << c.shown;
+    EXPECT_EQ(client().errorCode(), -1);
+    EXPECT_EQ(client().errorDesc(), format(messages::kNulInFileName, {c.shown}));
+    EXPECT_EQ(client().token(), "");
+    EXPECT_EQ(files.reads, 0) << c.shown;
+    EXPECT_TRUE(signer.calls.empty()) << c.shown;
+    EXPECT_TRUE(urls.empty()) << c.shown;
+  }
+}
+
+TEST_F(LoginClientTest, AFailureTextKeepsWhatFollowsANul) {
+  signer.failure = std::string("Cannot open file \"C:\\a") + '\0' + "b\". Access is denied.";
+  EXPECT_FALSE(login());
+  EXPECT_EQ(client().errorDesc(), "Cannot open file \"C:\\a\\0b\". Access is denied.");
 }
 
 TEST_F(LoginClientTest, BareFileNamesComeFromTheModuleFolder) {

@@ -236,6 +236,27 @@ TEST_F(EntryTest, FailedLoginKeepsTheTicketAndReportsItsError) {
   EXPECT_EQ(element(sent[1].body, "token"), element(sent[0].body, "token"));
 }
 
+TEST_F(EntryTest, ATicketThatCannotBeCachedServesAndSaysWhy) {
+  ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
+  // A folder in the cache file's place: the ticket cannot be kept.
+  const std::wstring cache = dllFolder() + L"CORVEL.cache";
+  ASSERT_TRUE(CreateDirectoryW(cache.c_str(), nullptr));
+  const ULONGLONG start = GetTickCount64();
+  const bool ok = login(entry.get());
+  const ULONGLONG took = GetTickCount64() - start;
+  RemoveDirectoryW(cache.c_str());
+  ASSERT_TRUE(ok);
+  EXPECT_LT(took, 5000u) << "nothing is waited for";
+  long code = 7;
+  ASSERT_EQ(entry->Get_ErrorCode(&code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(text(entry.get(), &Iwslsp::Get_ErrorDesc), L"Unable to write to " + cache);
+  ASSERT_TRUE(lastVoucher(entry.get()));
+  const auto sent = wslspRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(element(sent[0].body, "token").empty());
+}
+
 TEST_F(EntryTest, ProductionLoginGoesToTheProductionLoginHost) {
   ASSERT_EQ(entry->Set_CUIT(20123456789.0), S_OK);
   ASSERT_EQ(entry->Set_modoProduccion(1), S_OK);

@@ -85,8 +85,8 @@ TEST_F(Pdf, AFileThatCannotBeWrittenFailsNamingIt) {
   for (const std::wstring& name : names) {
     EXPECT_EQ(E_UNEXPECTED, save(reply.get(), name)) << name.c_str();
     std::wstring description = takeErrorInfo().description;
-    std::wstring shown = name;  // a NUL shows as U+FFFD
-    std::replace(shown.begin(), shown.end(), L'\0', L'\uFFFD');
+    std::wstring shown = name;  // a NUL shows as \0
+    if (size_t nul = shown.find(L'\0'); nul != std::wstring::npos) shown.replace(nul, 1, L"\\0");
     EXPECT_THAT(description,
                 testing::StartsWith(L"No se puede crear el archivo \"" + shown + L"\": "));
     EXPECT_GT(description.size(), name.size() + 33) << "the system's reason follows";

@@ -54,6 +54,16 @@ std::string section(int writer) {
   return s;
 }
 
+// No temporary or lock file is left behind in the scratch folder.
+void expectNoLeftovers() {
+  for (const char* pattern : {"*.tmp", "*.lock"}) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  }
+}
+
 TEST(CacheFile, ConcurrentSavesKeepEverySection) {
   const std::string path = scratchFolder() + "CONCURRENT.cache";
   constexpr int kWriters = 8, kSaves = 15;
@@ -82,13 +92,7 @@ TEST(CacheFile, ConcurrentSavesKeepEverySection) {
     ASSERT_TRUE(ticket) << w;
     EXPECT_EQ(ticket->token, std::to_string(kSaves - 1));
   }
-  // No temporary or lock file is left behind.
-  for (const char* pattern : {"*.tmp", "*.lock"}) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
-    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  }
+  expectNoLeftovers();
 }
 
 // One writer of ConcurrentProcessesKeepEverySection, run in a child process;
@@ -105,7 +109,7 @@ TEST(CacheFileChild, SavesItsSection) {
 }
 
 TEST(CacheFile, ConcurrentProcessesKeepEverySection) {
-  constexpr int kProcesses = 4;
+  constexpr int kProcesses = 8;
   wchar_t self[MAX_PATH];
   ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   std::vector<HANDLE> children;
@@ -145,16 +149,64 @@ TEST(CacheFile, ConcurrentProcessesKeepEverySection) {
   }
 }
 
-TEST(CacheFile, UnwritableFolderGivesTheWriteError) {
-  win::WindowsCacheFiles files;
-  const std::string path = scratchFolder() + "no such folder\\CORVEL.cache";
+std::string replaceWith(const char* text, win::WindowsCacheFiles& files, const std::string& path) {
   try {
-    files.update(path, [](const std::optional<std::string>&) { return std::string("x"); });
-    FAIL();
+    files.update(path, [&](const std::optional<std::string>&) { return std::string(text); });
+    return "";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    return e.what();
   }
-  EXPECT_EQ(files.read(path), std::nullopt);
+}
+
+// No other process holds these files, so a save fails at once, without waiting.
+TEST(CacheFile, AFileOrFolderThatRefusesTheWriteFailsAtOnce) {
+  ReadOnlyFolder readOnly("solo-lectura");
+  ASSERT_EQ(readOnly.failure(), "");
+  const std::string folderInItsPlace = scratchFolder() + "carpeta.cache";
+  ASSERT_TRUE(CreateDirectoryW(win::widePath(folderInItsPlace).c_str(), nullptr));
+  // (Wine replaces a file with the read-only attribute, which Windows refuses
+  // as access denied, so that case cannot be shown here.)
+  for (const std::string& path : {scratchFolder() + "no such folder\\CORVEL.cache",
+                                  readOnly.path() + "CORVEL.cache", folderInItsPlace}) {
+    win::WindowsCacheFiles files;
+    EXPECT_EQ(replaceWith("x", files, path), "Unable to write to " + path);
+    EXPECT_EQ(files.waits(), 0u) << path;
+  }
+  expectNoLeftovers();
+}
+
+// Another process's lock, or a reader that still has the old file open, is
+// waited for; the save goes through once they let go.
+TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
+  const std::string path = scratchFolder() + "HELD.cache";
+  writeFile(path, "[viejo]\r\n");
+  struct Case {
+    const char* what;
+    std::string held;
+    DWORD access, share, disposition, flags;
+  } cases[] = {
+      {"another writer's lock", path + ".lock", GENERIC_WRITE, 0, OPEN_ALWAYS,
+       FILE_FLAG_DELETE_ON_CLOSE},
+      {"a reader", path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+       OPEN_EXISTING, 0},
+      {"a reader that does not share deletion", path, GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0},
+  };
+  for (const Case& c : cases) {
+    HANDLE holder = CreateFileW(win::widePath(c.held).c_str(), c.access, c.share, nullptr,
+                                c.disposition, c.flags, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.what;
+    std::thread release([holder] {
+      Sleep(300);
+      CloseHandle(holder);
+    });
+    win::WindowsCacheFiles files;
+    EXPECT_EQ(replaceWith(c.what, files, path), "") << c.what;
+    release.join();
+    EXPECT_GT(files.waits(), 0u) << c.what;
+    EXPECT_EQ(readFile(path), c.what);
+  }
+  expectNoLeftovers();
 }
 
 }  // namespace

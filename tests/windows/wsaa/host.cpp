@@ -106,6 +106,17 @@ ShellResult shell(const std::string& script) {
   return r;
 }
 
+ReadOnlyFolder::ReadOnlyFolder(const std::string& name)
+    : name_(name), path_(scratchFolder() + name + "\\") {
+  CreateDirectoryW(wide(path_).c_str(), nullptr);
+  const ShellResult made = shell("chattr +i '" + name_ + "'");
+  if (made.status != 0) failure_ = "chattr +i: " + made.output;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  shell("chattr -i '" + name_ + "'");
+}
+
 std::string fixturePath(const std::string& name) {
   return unixToWindows(std::string(CORVEL_TEST_DATA_DIR) + "/wsaa/" + name);
 }

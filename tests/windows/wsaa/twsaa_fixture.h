@@ -36,11 +36,12 @@ inline std::string utf8(BSTR b) {
   return s;
 }
 
-// One login object over the scratch folder, released with the wrapper.
+// One login object over the scratch folder (or the module folder given),
+// released with the wrapper.
 class Login {
  public:
-  Login() {
-    EXPECT_EQ(corvel::win::Twsaa::create({scratchFolder(), "Corvel.dll"}, &p), S_OK);
+  explicit Login(const std::string& moduleFolder = scratchFolder()) {
+    EXPECT_EQ(corvel::win::Twsaa::create({moduleFolder, "Corvel.dll"}, &p), S_OK);
     EXPECT_EQ(p->Set_CUIT(Bstr("20123456789").b), S_OK);
   }
   ~Login() { p->Release(); }

@@ -50,6 +50,51 @@ TEST_F(TwsaaTest, LogsInThenReusesTheCachedTicket) {
   EXPECT_EQ(third.read(&Iwsaa::Get_Token), "");
 }
 
+// The ticket is good even where it cannot be kept; the login says why, at once.
+TEST_F(TwsaaTest, ACacheThatCannotBeWrittenKeepsTheTicketAndSaysWhy) {
+  ReadOnlyFolder readOnly("solo-lectura");
+  ASSERT_EQ(readOnly.failure(), "");
+  const std::string folderInItsPlace = scratchFolder() + "carpeta\\";
+  ASSERT_TRUE(CreateDirectoryA(folderInItsPlace.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((folderInItsPlace + "CORVEL.cache").c_str(), nullptr));
+
+  for (const std::string& folder : {readOnly.path(), folderInItsPlace}) {
+    standin::reset();
+    Login login(folder);
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(login.login(scratchFolder() + "homo.crt", scratchFolder() + "homo.key")) << folder;
+    // A retry loop would wait 10 s for a file that nobody holds.
+    EXPECT_LT(GetTickCount64() - start, 5000u) << folder;
+    EXPECT_FALSE(login.read(&Iwsaa::Get_Token).empty()) << folder;
+    EXPECT_FALSE(login.read(&Iwsaa::Get_Sign).empty()) << folder;
+    EXPECT_EQ(login.errorCode(), 0) << folder;
+    EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "Unable to write to " + folder + "CORVEL.cache");
+    EXPECT_EQ(logins().size(), 1u) << folder;
+  }
+}
+
+TEST_F(TwsaaTest, FileNamesAreShownInFull) {
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(scratchFolder().c_str()));
+  struct Case {
+    std::string cert, shown;
+  } cases[] = {
+      {"certs\\no-existe.crt", scratchFolder() + "certs\\no-existe.crt"},
+      {"no-existe.crt", scratchFolder() + "no-existe.crt"},
+      {std::string("homo.crt\0x", 10), scratchFolder() + "homo.crt\\0x"},
+  };
+  for (const Case& c : cases) {
+    Login login;
+    EXPECT_FALSE(login.login(c.cert, "homo.key"));
+    EXPECT_EQ(login.errorCode(), -1);
+    const std::string desc = login.read(&Iwsaa::Get_ErrorDesc);
+    EXPECT_NE(desc.find("\"" + c.shown + "\""), std::string::npos) << desc;
+  }
+  SetCurrentDirectoryA(current);
+  EXPECT_TRUE(logins().empty());
+}
+
 TEST_F(TwsaaTest, CertificateOfTheOtherEnvironment) {
   struct Case {
     const char* cert;
