@@ -221,14 +221,19 @@ TEST_F(Requests, RefusedIndexesLeaveTheListAsItWas) {
   newLiquidacion();
   ComPtr<IGastosolicitud> gasto;
   ASSERT_EQ(S_OK, liq->Get_gasto(1, gasto.put()));
+  // Too large for any document the reader accepts: refused at once.
   for (long bad : {-1L, static_cast<long>(std::numeric_limits<int32_t>::min()),
-                   static_cast<long>(std::numeric_limits<int32_t>::max())}) {
+                   static_cast<long>(std::numeric_limits<int32_t>::max()), 2147483646L,
+                   static_cast<long>(automation::maxListLength("gasto"))}) {
     IGastosolicitud* out = reinterpret_cast<IGastosolicitud*>(0x1234);
     EXPECT_EQ(E_UNEXPECTED, liq->Get_gasto(bad, &out)) << bad;
     EXPECT_EQ(nullptr, out);
     EXPECT_NE(L"", takeErrorInfo().description);
     EXPECT_EQ(2u, solicitud().gasto.size()) << bad;
   }
+  // Large but possible: grows.
+  ASSERT_EQ(S_OK, liq->Get_gasto(100000, gasto.put()));
+  EXPECT_EQ(100001u, solicitud().gasto.size());
   ComPtr<ITributoSolicitud> tributo;
   EXPECT_EQ(E_UNEXPECTED, liq->Get_tributo(-1, tributo.put()));
   EXPECT_FALSE(solicitud().tributo_Specified);
