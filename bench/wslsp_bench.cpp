@@ -106,34 +106,24 @@ void BM_ReadLiquidacionDetalle(benchmark::State& state) {
 BENCHMARK(BM_WriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLiquidacionDetalle)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// A client filling a list position after position, each get one past the end,
-// against as many gets of one position.
+// A client filling a list position after position, each get one past the
+// end, against as many gets of one position.
 using Guias = std::vector<std::unique_ptr<contract::GuiaSolicitud>>;
 
-void BM_FillListPositions(benchmark::State& state) {
+void BM_ListGets(benchmark::State& state, bool onePosition) {
   const auto n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     contract::GenerarLiquidacionSolicitud solicitud;
     auto store = [&](Guias grown) { solicitud.SetSpecified_guia(std::move(grown)); };
     for (int32_t i = 0; i < n; ++i)
-      benchmark::DoNotOptimize(automation::elementAt(solicitud.guia, i, "guia", store));
+      benchmark::DoNotOptimize(
+          automation::elementAt(solicitud.guia, onePosition ? 0 : i, "guia", store));
   }
   state.SetItemsProcessed(state.range(0) * state.iterations());
 }
 
-void BM_ReadOneListPosition(benchmark::State& state) {
-  const auto n = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) {
-    contract::GenerarLiquidacionSolicitud solicitud;
-    auto store = [&](Guias grown) { solicitud.SetSpecified_guia(std::move(grown)); };
-    for (int32_t i = 0; i < n; ++i)
-      benchmark::DoNotOptimize(automation::elementAt(solicitud.guia, 0, "guia", store));
-  }
-  state.SetItemsProcessed(state.range(0) * state.iterations());
-}
-
-BENCHMARK(BM_FillListPositions)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadOneListPosition)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListGets, FillPositions, false)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListGets, ReadOnePosition, true)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's seconds per message and bytes per second, keyed "write/N"
 // or "read/N"; with --benchmark_repetitions, the medians.
