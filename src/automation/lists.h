@@ -21,9 +21,8 @@ inline constexpr char kIndexTooLarge[] =
     "Índice fuera de rango: %s (la lista no puede crecer tanto)";
 }  // namespace messages
 
-// The most entries a list of elements named `elementName` can have in any
-// document the reader accepts: each entry takes at least "<name/>". Beyond
-// it no request could be sent and no reply could have been read.
+// The most entries a list of elements named `elementName` can have in a
+// document the reader accepts, each entry taking at least "<name/>".
 constexpr size_t maxListLength(std::string_view elementName) {
   return xml::kMaxDocumentBytes / (elementName.size() + std::string_view("</>").size());
 }
