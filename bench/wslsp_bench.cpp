@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "automation/lists.h"
 #include "contract/lsp_service.h"
 #include "samples.h"
 #include "soap/invoke.h"
@@ -105,6 +106,25 @@ void BM_ReadLiquidacionDetalle(benchmark::State& state) {
 BENCHMARK(BM_WriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLiquidacionDetalle)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A client filling a list position after position, each get one past the
+// end, against as many gets of one position.
+using Guias = std::vector<std::unique_ptr<contract::GuiaSolicitud>>;
+
+void BM_ListGets(benchmark::State& state, bool onePosition) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    contract::GenerarLiquidacionSolicitud solicitud;
+    auto store = [&](Guias grown) { solicitud.SetSpecified_guia(std::move(grown)); };
+    for (int32_t i = 0; i < n; ++i)
+      benchmark::DoNotOptimize(
+          automation::elementAt(solicitud.guia, onePosition ? 0 : i, "guia", store));
+  }
+  state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_ListGets, FillPositions, false)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListGets, ReadOnePosition, true)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
 // Keeps each run's seconds per message and bytes per second, keyed "write/N"
 // or "read/N"; with --benchmark_repetitions, the medians.
 class Collector : public benchmark::ConsoleReporter {
@@ -113,6 +133,7 @@ class Collector : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string& name = run.run_name.function_name;
+      if (name.find("Liquidacion") == std::string::npos) continue;  // not compared with zeep
       std::string key = (name.find("Write") != std::string::npos ? "write/" : "read/") + run.run_name.args;
       seconds[key] = run.GetAdjustedRealTime() / 1e6;  // the benchmarks report microseconds
       const auto rate = run.counters.find("bytes_per_second");

@@ -1,6 +1,7 @@
 #include "automation/conversions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -229,10 +230,18 @@ double DecimalStrToFloat(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string FloatToDecimalText(double value) {
+std::string FloatToGeneralText(double value) {
   std::string text;
   soap::appendFloat(text, value);
   if (text == "NaN") text = "NAN";
+  return text;
+}
+
+std::string FloatToDecimalText(double value) {
+  if (!std::isfinite(value))
+    throw Error(format(messages::kNotAFiniteDecimal, {FloatToGeneralText(value)}));
+  std::string text;
+  soap::appendDecimal(text, value);
   return text;
 }
 

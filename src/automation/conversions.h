@@ -45,16 +45,27 @@ std::u16string XSDateTimeToStr(const soap::XSDateTime& stamp, const LocalOffset&
 // "'%s' is not a valid floating point value".
 double DecimalStrToFloat(std::string_view text);
 
-// The value in the general format with at most 15 significant digits
-// ("1500", "0.5", "1E-5", "1.5E15", "INF", "NAN").
+namespace messages {
+inline constexpr char kNotAFiniteDecimal[] = "El valor %s no es un número decimal finito";
+}  // namespace messages
+
+// The value as messages show it: the general format with at most 15
+// significant digits ("1500", "0.5", "1E-5", "1.5E15", "INF", "NAN").
+std::string FloatToGeneralText(double value);
+
+// The value as decimal text: plain notation with at most 15 significant
+// digits and no exponent ("1500", "0.5", "0.00005", "1000000000000000"), which
+// DecimalStrToFloat always reads back. Throws corvel::Error
+// kNotAFiniteDecimal for NaN and infinities.
 std::string FloatToDecimalText(double value);
 
 // A new decimal object of class T (Importe, AlicuotaGasto, ...) holding
-// FloatToDecimalText of the value.
+// FloatToDecimalText of the value; nothing is made for a value that fails.
 template <class T>
 std::unique_ptr<T> FloatToXSDecimal(double value) {
+  std::string text = FloatToDecimalText(value);
   auto decimal = std::make_unique<T>();
-  decimal->setDecimalString(FloatToDecimalText(value));
+  decimal->setDecimalString(std::move(text));
   return decimal;
 }
 

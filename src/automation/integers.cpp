@@ -16,7 +16,7 @@ int64_t truncateToInt64(double value) {
   // 2^63 is exact as a double; every double in [-2^63, 2^63) converts safely.
   constexpr double kLimit = 9223372036854775808.0;
   if (!(t >= -kLimit && t < kLimit))
-    throw Error(format(messages::kNotAnInteger, {FloatToDecimalText(value)}));
+    throw Error(format(messages::kNotAnInteger, {FloatToGeneralText(value)}));
   return static_cast<int64_t>(t);
 }
 

@@ -2,13 +2,16 @@
 // end grows the contract list so that the position holds a new element.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
+#include "xml/xml.h"
 
 namespace corvel::automation {
 
@@ -18,21 +21,33 @@ inline constexpr char kIndexTooLarge[] =
     "Índice fuera de rango: %s (la lista no puede crecer tanto)";
 }  // namespace messages
 
-// The element at `index` of a contract list (null for a position an earlier
-// growth left empty). A list shorter than index + 1 grows to that length with
-// a new element at `index`, the positions between staying empty; `store`
-// receives the grown list and puts it back into the same member (its setter,
-// which marks it present).
-// Throws corvel::Error for a negative index or one whose successor does not
-// fit in 32 bits; nothing changes then, nor when memory runs out.
-template <class T, class Store>
-T* elementAt(std::vector<std::unique_ptr<T>>& list, int32_t index, Store&& store) {
+// The most entries a list of elements named `elementName` can have in a
+// document the reader accepts, each entry taking at least "<name/>".
+constexpr size_t maxListLength(std::string_view elementName) {
+  return xml::kMaxDocumentBytes / (elementName.size() + std::string_view("</>").size());
+}
+
+// The element at `index` of a contract list of elements named `elementName`
+// (null for a position an earlier growth left empty). A list shorter than
+// index + 1 grows to that length with a new element at `index`, the positions
+// between staying empty; `store` receives the grown list and puts it back into
+// the same member (its setter, which marks it present).
+// Throws corvel::Error for a negative index or one past maxListLength, before
+// allocating anything; nothing changes then, nor when memory runs out
+// (std::bad_alloc).
+template <class T, class A, class Store>
+T* elementAt(std::vector<std::unique_ptr<T>, A>& list, int32_t index, std::string_view elementName,
+             Store&& store) {
   if (index < 0) throw Error(format(messages::kNegativeIndex, {std::to_string(index)}));
   auto position = static_cast<size_t>(index);
   if (position < list.size()) return list[position].get();
-  if (index == INT32_MAX) throw Error(format(messages::kIndexTooLarge, {std::to_string(index)}));
+  const size_t limit = maxListLength(elementName);
+  if (position >= limit) throw Error(format(messages::kIndexTooLarge, {std::to_string(index)}));
   auto element = std::make_unique<T>();
-  list.reserve(position + 1);  // the only step that can fail
+  // Doubling keeps filling a list position after position linear; the two
+  // allocations are the only steps that can fail.
+  if (position >= list.capacity())
+    list.reserve(std::min(std::max(position + 1, 2 * list.capacity()), limit));
   list.resize(position + 1);
   list[position] = std::move(element);
   std::forward<Store>(store)(std::move(list));

@@ -26,6 +26,7 @@
 #include "automation/lists.h"
 #include "com/com_object.h"
 #include "com/messages.h"
+#include "soap/descriptors.h"
 
 namespace corvel::com {
 
@@ -249,12 +250,21 @@ class Wrapper : public Defaults {
   static E* elementAt(C& object, long index, std::vector<std::unique_ptr<E>> C::*list,
                       Store store) {
     using List = std::vector<std::unique_ptr<E>>;
-    return automation::elementAt(object.*list, static_cast<int32_t>(index), [&](List grown) {
-      if constexpr (std::is_null_pointer_v<Store>)
-        object.*list = std::move(grown);
-      else
-        (object.*store)(std::move(grown));
-    });
+    return automation::elementAt(object.*list, static_cast<int32_t>(index),
+                                 elementName(object, &(object.*list)), [&](List grown) {
+                                   if constexpr (std::is_null_pointer_v<Store>)
+                                     object.*list = std::move(grown);
+                                   else
+                                     (object.*store)(std::move(grown));
+                                 });
+  }
+
+  // The element name of the list of `object` stored at `list`, from the
+  // class's descriptors.
+  static std::string_view elementName(C& object, const void* list) {
+    for (const soap::MemberInfo& m : C::soapClass.members)
+      if (m.list() && m.field(&object) == list) return m.name;
+    return {};
   }
 
   std::shared_ptr<C> wrapped_;

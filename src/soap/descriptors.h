@@ -49,7 +49,8 @@ struct MemberInfo {
   uint8_t flags;
   const ClassInfo* elementClass;  // class of an element member or of a list's entries, else nullptr
 
-  // Storage of a scalar, text or bytes member (typed by `kind`).
+  // Storage of a scalar, text or bytes member (typed by `kind`), or the
+  // std::vector of a list.
   void* (*field)(void* object);
   // Presence flag of an optional member; nullptr for a required one.
   bool* (*specified)(void* object);
@@ -157,6 +158,7 @@ constexpr MemberInfo member(std::string_view name, std::string_view typeName) {
   }
   if constexpr (isList) {
     m.elementClass = &detail::Storage<T>::Entry::soapClass;
+    m.field = &Acc::field;
     m.size = &Acc::size;
     m.at = &Acc::at;
     m.append = &Acc::append;

@@ -1,8 +1,10 @@
 #include "soap/value_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/text.h"
 
@@ -50,6 +52,76 @@ ParseStatus parseFloating(std::string_view text, F& value) {
   return ParseStatus::Ok;
 }
 
+// A finite, nonzero value rounded to at most 15 significant digits: the
+// digits without trailing zeros and the power of ten of the first one.
+struct Rounded {
+  char digits[15];
+  size_t count;
+  int exponent;
+  bool negative;
+};
+
+// The nearest such number.
+Rounded round15(double value) {
+  // d.dddddddddddddde±x: the 15 significant digits, correctly rounded.
+  char buf[40];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  std::string_view sci(buf, end - buf);
+  Rounded r{};
+  r.negative = sci[0] == '-';
+  if (r.negative) sci.remove_prefix(1);
+  size_t e = sci.find('e');
+  for (char c : sci.substr(0, e))
+    if (c != '.') r.digits[r.count++] = c;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), r.exponent);
+  while (r.count > 1 && r.digits[r.count - 1] == '0') --r.count;
+  return r;
+}
+
+// Whether the number lies beyond the largest double, as the nearest to the
+// largest doubles does (1.79769313486232E308): no reader takes it back.
+bool pastLargestDouble(const Rounded& r) {
+  if (r.exponent < std::numeric_limits<double>::max_exponent10) return false;
+  std::string text(r.digits, r.count);
+  text += 'e';
+  appendInteger(text, r.exponent - static_cast<int>(r.count) + 1);
+  double ignored;
+  return std::from_chars(text.data(), text.data() + text.size(), ignored).ec ==
+         std::errc::result_out_of_range;
+}
+
+// The next number of 15 significant digits toward zero (for the numbers
+// pastLargestDouble finds, whose first digit this keeps).
+void stepTowardZero(Rounded& r) {
+  std::fill(r.digits + r.count, r.digits + 15, '0');
+  size_t i = 15;
+  while (r.digits[--i] == '0') r.digits[i] = '9';
+  --r.digits[i];
+  r.count = 15;
+  while (r.count > 1 && r.digits[r.count - 1] == '0') --r.count;
+}
+
+// Plain notation: integer digits ("0" below one), then '.' and the fraction
+// digits if any remain.
+void appendFixed(std::string& out, const Rounded& r) {
+  if (r.negative) out += '-';
+  if (r.exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-r.exponent - 1), '0');
+    out.append(r.digits, r.count);
+    return;
+  }
+  const size_t intDigits = static_cast<size_t>(r.exponent) + 1;
+  if (r.count <= intDigits) {
+    out.append(r.digits, r.count);
+    out.append(intDigits - r.count, '0');
+  } else {
+    out.append(r.digits, intDigits);
+    out += '.';
+    out.append(r.digits + intDigits, r.count - intDigits);
+  }
+}
+
 }  // namespace
 
 std::string_view trimXmlSpace(std::string_view text) {
@@ -68,45 +140,23 @@ void appendFloat(std::string& out, double value) {
   if (std::isnan(value)) return void(out += "NaN");
   if (std::isinf(value)) return void(out += value < 0 ? "-INF" : "INF");
   if (value == 0) return void(out += '0');
-  // d.dddddddddddddde±x: the 15 significant digits, correctly rounded.
-  char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-  std::string_view sci(buf, end - buf);
-  bool negative = sci[0] == '-';
-  if (negative) sci.remove_prefix(1);
-  size_t e = sci.find('e');
-  char digits[16];
-  size_t n = 0;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits[n++] = c;
-  while (n > 1 && digits[n - 1] == '0') --n;
-  int exponent = 0;
-  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
-
-  if (negative) out += '-';
-  if (exponent < -4 || exponent >= 15) {
-    out += digits[0];
-    if (n > 1) {
-      out += '.';
-      out.append(digits + 1, n - 1);
-    }
-    out += 'E';
-    appendInteger(out, exponent);
-  } else if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out.append(digits, n);
-  } else {
-    size_t intDigits = static_cast<size_t>(exponent) + 1;
-    if (n <= intDigits) {
-      out.append(digits, n);
-      out.append(intDigits - n, '0');
-    } else {
-      out.append(digits, intDigits);
-      out += '.';
-      out.append(digits + intDigits, n - intDigits);
-    }
+  const Rounded r = round15(value);
+  if (r.exponent >= -4 && r.exponent < 15) return appendFixed(out, r);
+  if (r.negative) out += '-';
+  out += r.digits[0];
+  if (r.count > 1) {
+    out += '.';
+    out.append(r.digits + 1, r.count - 1);
   }
+  out += 'E';
+  appendInteger(out, r.exponent);
+}
+
+void appendDecimal(std::string& out, double value) {
+  if (value == 0) return void(out += '0');
+  Rounded r = round15(value);
+  if (pastLargestDouble(r)) stepTowardZero(r);
+  appendFixed(out, r);
 }
 
 ParseStatus parseInteger(std::string_view text, int64_t min, int64_t max, int64_t& value) {

@@ -18,6 +18,12 @@ void appendInteger(std::string& out, int64_t value);
 // "21", "10.5", "0.0001", "5E-5", "1.5E16", "NaN", "INF", "-INF".
 void appendFloat(std::string& out, double value);
 
+// Appends finite `value` as xs:decimal: plain notation, never an exponent,
+// with at most 15 significant digits: "21", "-12.345", "0.00005",
+// "1000000000000000". Where the nearest such number lies beyond the largest
+// double, the next one toward zero, so that every text reads back.
+void appendDecimal(std::string& out, double value);
+
 // Parses an integer (optional sign, digits, surrounding XML whitespace) that
 // must lie in [min, max].
 ParseStatus parseInteger(std::string_view text, int64_t min, int64_t max, int64_t& value);

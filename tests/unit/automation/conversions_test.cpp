@@ -3,9 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "../contract/harness.h"
+#include "../contract/samples.h"
 #include "../soap/comma_locale.h"
 #include "base/error.h"
 #include "base/utf.h"
@@ -180,33 +186,156 @@ TEST(DecimalStrToFloat, RefusesOtherTexts) {
         << text;
 }
 
-TEST(DecimalStrToFloat, IgnoresTheProcessLocale) {
-  corvel::testing::CommaLocale comma;
-  EXPECT_EQ(DecimalStrToFloat("1234.5"), 1234.5);
-  EXPECT_THAT(errorOf([] { DecimalStrToFloat("1234,5"); }), ::testing::HasSubstr("not a valid"));
-  EXPECT_EQ(FloatToDecimalText(-12.345), "-12.345");
-}
-
-TEST(FloatToDecimalText, GeneralFormatWithFifteenDigits) {
+TEST(FloatToGeneralText, GeneralFormatWithFifteenDigitsForMessages) {
   struct Case {
     double value;
     const char* text;
   } cases[] = {
       {1500, "1500"},
-      {0.5, "0.5"},
       {-12.345, "-12.345"},
-      {0.0001, "0.0001"},
-      {1.0 / 3, "0.333333333333333"},
       {0.00001, "1E-5"},
       {1.5e15, "1.5E15"},
-      {0.1 + 0.2, "0.3"},
       {1.2345678901234567e17, "1.23456789012346E17"},
-      {0, "0"},
       {std::numeric_limits<double>::infinity(), "INF"},
       {-std::numeric_limits<double>::infinity(), "-INF"},
       {std::numeric_limits<double>::quiet_NaN(), "NAN"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FloatToDecimalText(c.value), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(FloatToGeneralText(c.value), c.text) << c.text;
+}
+
+// What a decimal put writes and what the get then reads from that text.
+struct DecimalCase {
+  double value;
+  std::string text;
+  double readBack;
+};
+
+std::vector<DecimalCase> decimalCases() {
+  using L = std::numeric_limits<double>;
+  const std::string zeros294(294, '0');
+  return {
+      {1500, "1500", 1500},
+      {0.5, "0.5", 0.5},
+      {2.1, "2.1", 2.1},
+      {-12.345, "-12.345", -12.345},
+      {0.0001, "0.0001", 0.0001},
+      {0.00005, "0.00005", 0.00005},
+      {1e-10, "0.0000000001", 1e-10},
+      {1e15, "1000000000000000", 1e15},
+      {1.5e15, "1500000000000000", 1.5e15},
+      {1.0 / 3, "0.333333333333333", 0.333333333333333},
+      {0.1 + 0.2, "0.3", 0.3},
+      {1.2345678901234567e17, "123456789012346000", 1.23456789012346e17},
+      {123456789012345, "123456789012345", 123456789012345},
+      {0.123456789012345, "0.123456789012345", 0.123456789012345},
+      {-9999999999999.99, "-9999999999999.99", -9999999999999.99},
+      {0, "0", 0},
+      {-0.0, "0", 0},
+      {L::denorm_min(), "0." + std::string(323, '0') + "494065645841247", L::denorm_min()},
+      {L::min(), "0." + std::string(307, '0') + "22250738585072", 2.2250738585072e-308},
+      {1e308, "1" + std::string(308, '0'), 1e308},
+      // The nearest 15 digits would pass the largest double: one step toward zero.
+      {L::max(), "179769313486231" + zeros294, 1.79769313486231e308},
+      {-L::max(), "-179769313486231" + zeros294, -1.79769313486231e308},
+      {1.79769313486231e308, "179769313486231" + zeros294, 1.79769313486231e308},
+  };
+}
+
+void expectDecimalCases() {
+  for (const DecimalCase& c : decimalCases()) {
+    std::string text = FloatToDecimalText(c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+    double got = DecimalStrToFloat(text);
+    EXPECT_EQ(got, c.readBack) << c.text;
+    EXPECT_EQ(FloatToDecimalText(got), text);
+  }
+}
+
+TEST(FloatToDecimalText, PlainNotationWithFifteenDigitsThatReadsBack) {
+  expectDecimalCases();
+}
+
+TEST(Decimals, IgnoreTheProcessLocale) {
+  corvel::testing::CommaLocale comma;
+  ASSERT_TRUE(comma.active()) << "no locale with a decimal comma could be set up";
+  EXPECT_EQ(DecimalStrToFloat("1234.5"), 1234.5);
+  EXPECT_THAT(errorOf([] { DecimalStrToFloat("1234,5"); }), ::testing::HasSubstr("not a valid"));
+  expectDecimalCases();
+}
+
+TEST(FloatToDecimalText, AnyFiniteDoubleReadsBackWithoutAnExponent) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 50000; ++i) {
+    double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value)) continue;
+    std::string text = FloatToDecimalText(value);
+    ASSERT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
+    std::string digits;
+    for (char c : text)
+      if (c != '-' && c != '.') digits += c;
+    digits.erase(0, digits.find_first_not_of('0'));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    ASSERT_LE(digits.size(), 15u) << text;
+    double got = DecimalStrToFloat(text);
+    ASSERT_EQ(FloatToDecimalText(got), text);
+    if (std::isnormal(value)) {
+      ASSERT_LE(std::fabs(got - value), std::fabs(value) * 1e-14) << text;
+    }
+  }
+}
+
+TEST(FloatToDecimalText, RefusesValuesThatAreNoNumber) {
+  struct Case {
+    double value;
+    const char* message;
+  } cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), "El valor NAN no es un número decimal finito"},
+      {std::numeric_limits<double>::infinity(), "El valor INF no es un número decimal finito"},
+      {-std::numeric_limits<double>::infinity(), "El valor -INF no es un número decimal finito"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf([&] { FloatToDecimalText(c.value); }), c.message);
+    EXPECT_EQ(errorOf([&] { FloatToXSDecimal<soap::XSDecimal>(c.value); }), c.message);
+  }
+}
+
+// A liquidation whose amounts sit at the edges of the ranges the service's
+// schema allows each decimal type, put as a client puts them. (15 digits
+// reach 9999999999999.99; the schema's 9999999999999.998 needs 16.)
+TEST(FloatToXSDecimal, AmountsAtTheEdgesOfTheSchemaValidate) {
+  struct Edge {
+    double importe, alicuotaGasto, alicuotaTributo, precioRecupero;
+  } edges[] = {
+      {0.001, -99.999, 0.001, 0},
+      {9999999999999.99, 99.999, 99.999, 9999999999999.99},
+  };
+  for (const Edge& e : edges) {
+    auto req = contract::testing::sampleLiquidacion(1);
+    contract::GenerarLiquidacionSolicitud& s = *req->solicitud;
+    auto& item = *s.itemDetalleLiquidacion[0];
+    item.precioUnitario = FloatToXSDecimal<contract::Importe>(e.importe);
+    item.SetSpecified_precioRecupero(FloatToXSDecimal<contract::PrecioRecupero>(e.precioRecupero));
+    auto& gasto = *s.gasto[0];
+    gasto.SetSpecified_baseImponible(FloatToXSDecimal<contract::Importe>(e.importe));
+    gasto.SetSpecified_alicuota(FloatToXSDecimal<contract::AlicuotaGasto>(e.alicuotaGasto));
+    gasto.SetSpecified_importe(FloatToXSDecimal<contract::Importe>(e.importe));
+    auto tributo = std::make_unique<contract::TributoSolicitud>();
+    tributo->codTributo = 1;
+    tributo->SetSpecified_baseImponible(FloatToXSDecimal<contract::Importe>(e.importe));
+    tributo->SetSpecified_alicuota(FloatToXSDecimal<contract::AlicuotaTributo>(e.alicuotaTributo));
+    tributo->SetSpecified_importe(FloatToXSDecimal<contract::Importe>(e.importe));
+    std::vector<std::unique_ptr<contract::TributoSolicitud>> tributos;
+    tributos.push_back(std::move(tributo));
+    s.SetSpecified_tributo(std::move(tributos));
+
+    contract::testing::Harness h;
+    h.replyEmpty("GenerarLiquidacionResp");
+    h.port->generarLiquidacion(*req);
+    std::string body = contract::testing::bodyElement(h.transport->last.body);
+    EXPECT_EQ(contract::testing::schemaErrors(body), "") << body;
+    EXPECT_THAT(body,
+                ::testing::HasSubstr("<precioUnitario>" + FloatToDecimalText(e.importe) + "<"));
+  }
 }
 
 struct TestDecimal : soap::XSDecimal {};

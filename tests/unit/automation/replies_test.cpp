@@ -2,6 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
 #include "automation/errores.h"
 #include "automation/lists.h"
 #include "base/utf.h"
@@ -48,7 +53,7 @@ struct Grown {
   contract::LiquidacionDetalleRespuesta reply;
   int stores = 0;
   contract::GuiaRespuesta* at(int32_t index) {
-    return elementAt(reply.guia, index, [&](Guias list) {
+    return elementAt(reply.guia, index, "guia", [&](Guias list) {
       ++stores;
       reply.SetSpecified_guia(std::move(list));
     });
@@ -95,6 +100,10 @@ TEST(ElementAt, RefusedIndexesChangeNothing) {
       {-1, "Índice fuera de rango: -1 (debe ser 0 o mayor)"},
       {INT32_MIN, "Índice fuera de rango: -2147483648 (debe ser 0 o mayor)"},
       {INT32_MAX, "Índice fuera de rango: 2147483647 (la lista no puede crecer tanto)"},
+      {2147483646, "Índice fuera de rango: 2147483646 (la lista no puede crecer tanto)"},
+      // No document the reader takes holds this many "<guia/>".
+      {static_cast<int32_t>(maxListLength("guia")),
+       "Índice fuera de rango: 9586980 (la lista no puede crecer tanto)"},
   };
   for (const auto& c : cases) {
     Grown g;
@@ -111,6 +120,84 @@ TEST(ElementAt, RefusedIndexesChangeNothing) {
     EXPECT_EQ(g.stores, 0);
     EXPECT_FALSE(g.reply.guia_Specified);
   }
+}
+
+// A list whose allocations are counted, and fail while `failing` is set.
+struct Allocations {
+  int count = 0;
+  bool failing = false;
+};
+
+template <class T>
+struct CountingAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  explicit CountingAllocator(Allocations* a) : allocations(a) {}
+  template <class U>
+  CountingAllocator(const CountingAllocator<U>& other) : allocations(other.allocations) {}
+  T* allocate(size_t n) {
+    if (allocations->failing) throw std::bad_alloc();
+    ++allocations->count;
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+  bool operator==(const CountingAllocator& other) const { return allocations == other.allocations; }
+  Allocations* allocations;
+};
+
+using Entry = std::unique_ptr<contract::GuiaSolicitud>;
+using CountedList = std::vector<Entry, CountingAllocator<Entry>>;
+
+struct Counted {
+  Allocations allocations;
+  CountedList list{CountingAllocator<Entry>(&allocations)};
+  int stores = 0;
+  contract::GuiaSolicitud* at(int32_t index) {
+    return elementAt(list, index, "guia", [&](CountedList grown) {
+      ++stores;
+      list = std::move(grown);
+    });
+  }
+};
+
+TEST(ElementAt, FillingPositionAfterPositionAllocatesLogarithmically) {
+  Counted c;
+  for (int32_t i = 0; i < 100000; ++i) ASSERT_NE(c.at(i), nullptr);
+  EXPECT_EQ(c.list.size(), 100000u);
+  EXPECT_LE(c.allocations.count, 20);
+}
+
+TEST(ElementAt, GrowsToAnyLengthADocumentCouldHold) {
+  Counted c;
+  ASSERT_NE(c.at(100000), nullptr);
+  EXPECT_EQ(c.list.size(), 100001u);
+  // The last position a document could carry; one more is refused above.
+  const auto last = static_cast<int32_t>(maxListLength("guia") - 1);
+  ASSERT_NE(c.at(last), nullptr);
+  EXPECT_EQ(c.list.size(), maxListLength("guia"));
+  EXPECT_THROW(c.at(last + 1), Error);
+}
+
+TEST(ElementAt, RefusedIndexesAllocateNothing) {
+  Counted c;
+  for (int32_t index : {-1, 2147483646, static_cast<int32_t>(maxListLength("guia"))})
+    EXPECT_THROW(c.at(index), Error) << index;
+  EXPECT_EQ(c.allocations.count, 0);
+  EXPECT_EQ(c.stores, 0);
+}
+
+TEST(ElementAt, MemoryRunningOutLeavesTheListAsItWas) {
+  Counted c;
+  contract::GuiaSolicitud* first = c.at(0);
+  c.allocations.failing = true;
+  EXPECT_THROW(c.at(5), std::bad_alloc);
+  ASSERT_EQ(c.list.size(), 1u);
+  EXPECT_EQ(c.list[0].get(), first);
+  EXPECT_EQ(c.stores, 1);
+  c.allocations.failing = false;
+  EXPECT_NE(c.at(5), nullptr);
+  EXPECT_EQ(c.list.size(), 6u);
+  EXPECT_EQ(c.list[0].get(), first);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST_F(Reply, ReadingPastTheEndGrowsTheReply) {
   // Refused positions change nothing.
   EXPECT_THAT(failureAt(root.get(), &L::Get_guia, -1), testing::HasSubstr(L"-1"));
   EXPECT_THAT(failureAt(root.get(), &L::Get_dte, 2147483647), testing::HasSubstr(L"2147483647"));
+  EXPECT_THAT(failureAt(root.get(), &L::Get_dte, 2147483646), testing::HasSubstr(L"2147483646"));
   EXPECT_EQ(6u, data.guia.size());
   EXPECT_EQ(1u, data.dte.size());
 

@@ -221,14 +221,19 @@ TEST_F(Requests, RefusedIndexesLeaveTheListAsItWas) {
   newLiquidacion();
   ComPtr<IGastosolicitud> gasto;
   ASSERT_EQ(S_OK, liq->Get_gasto(1, gasto.put()));
+  // Too large for any document the reader accepts: refused at once.
   for (long bad : {-1L, static_cast<long>(std::numeric_limits<int32_t>::min()),
-                   static_cast<long>(std::numeric_limits<int32_t>::max())}) {
+                   static_cast<long>(std::numeric_limits<int32_t>::max()), 2147483646L,
+                   static_cast<long>(automation::maxListLength("gasto"))}) {
     IGastosolicitud* out = reinterpret_cast<IGastosolicitud*>(0x1234);
     EXPECT_EQ(E_UNEXPECTED, liq->Get_gasto(bad, &out)) << bad;
     EXPECT_EQ(nullptr, out);
     EXPECT_NE(L"", takeErrorInfo().description);
     EXPECT_EQ(2u, solicitud().gasto.size()) << bad;
   }
+  // Large but possible: grows.
+  ASSERT_EQ(S_OK, liq->Get_gasto(100000, gasto.put()));
+  EXPECT_EQ(100001u, solicitud().gasto.size());
   ComPtr<ITributoSolicitud> tributo;
   EXPECT_EQ(E_UNEXPECTED, liq->Get_tributo(-1, tributo.put()));
   EXPECT_FALSE(solicitud().tributo_Specified);
@@ -410,6 +415,41 @@ TEST_F(Requests, DecimalsMakeValueObjectsOfTheirClass) {
   EXPECT_EQ("1234.5", line.precioUnitario->decimalString());
   ASSERT_EQ(S_OK, item->Set_precioUnitario(0.1));
   EXPECT_EQ("0.1", line.precioUnitario->decimalString());
+
+  // Plain notation whatever the magnitude; each text reads back.
+  struct Plain {
+    double put;
+    std::string text;
+    double read;
+  };
+  for (const Plain& c : {Plain{0.00005, "0.00005", 0.00005}, Plain{1e15, "1000000000000000", 1e15},
+                         Plain{-0.0, "0", 0},
+                         Plain{std::numeric_limits<double>::max(),
+                               "179769313486231" + std::string(294, '0'), 1.79769313486231e308}}) {
+    ASSERT_EQ(S_OK, item->Set_precioUnitario(c.put)) << c.text;
+    EXPECT_EQ(c.text, line.precioUnitario->decimalString());
+    ASSERT_EQ(S_OK, item->Get_precioUnitario(&v)) << c.text;
+    EXPECT_EQ(c.read, v) << c.text;
+  }
+  // Not a number: refused, the previous amount kept, also through a setter.
+  ASSERT_EQ(S_OK, item->Set_precioUnitario(2.1));
+  ASSERT_EQ(S_OK, gasto->Set_alicuota(10.5));
+  struct Refused {
+    double put;
+    const wchar_t* message;
+  };
+  for (Refused c : {Refused{std::nan(""), L"El valor NAN no es un n\u00famero decimal finito"},
+                    Refused{std::numeric_limits<double>::infinity(),
+                            L"El valor INF no es un n\u00famero decimal finito"},
+                    Refused{-std::numeric_limits<double>::infinity(),
+                            L"El valor -INF no es un n\u00famero decimal finito"}}) {
+    EXPECT_EQ(E_UNEXPECTED, item->Set_precioUnitario(c.put));
+    EXPECT_EQ(c.message, takeErrorInfo().description);
+    EXPECT_EQ("2.1", line.precioUnitario->decimalString());
+    EXPECT_EQ(E_UNEXPECTED, gasto->Set_alicuota(c.put));
+    EXPECT_EQ(c.message, takeErrorInfo().description);
+  }
+  EXPECT_EQ("10.5", solicitud().gasto[0]->alicuota->decimalString());
 
   ASSERT_EQ(S_OK, gasto->Set_alicuota(10.5));
   ASSERT_EQ(S_OK, gasto->Get_alicuota(&v));
