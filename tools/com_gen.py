@@ -159,9 +159,9 @@ VALUE_FITS = {
     "date-time as date": {("BSTR", "std::unique_ptr<soap::XSDateTime>")},
     "decimal": set(),  # a double over a decimal class, checked apart
 }
-READ_ONLY = {"number as double", "single as double", "date-time as date",
-             "lazy child wrapped", "indexed child uncached", "indexed child cached",
-             "lazy child created", "error text"}
+# Patterns without a put.
+NO_PUT = {"number as double", "single as double", "date-time as date", "lazy child created",
+          "lazy child wrapped", "indexed child cached", "indexed child uncached", "error text"}
 CHILDREN = {"lazy child created", "lazy child wrapped", "indexed child cached",
             "indexed child uncached"}
 # Patterns that only the reply wrappers' base (reply_patterns.h) offers.
@@ -239,7 +239,7 @@ def binding_problem(i, m, interfaces, contract: Contract) -> str | None:
         return f"a method is hand-written, not {b.pattern}"
     if b.pattern in REPLY_ONLY and i.wraps in contract.request:
         return f"{b.pattern} reads a reply, but a request holds {i.wraps}"
-    if b.pattern in READ_ONLY and m.kind != "get":
+    if b.pattern in NO_PUT and m.kind != "get":
         return f"{b.pattern} has no put"
     if m.indexed != b.pattern.startswith("indexed"):
         return f"{b.pattern} does not fit an {'indexed' if m.indexed else 'unindexed'} property"
@@ -274,7 +274,7 @@ def cache_field(m) -> str:
     return m.binding.member + "_"
 
 
-def member_body(i, m, name: str) -> str:
+def member_body(m, name: str) -> str:
     """The one statement of a generated member: its pattern and its contract member."""
     b = m.binding
     field = f"&Wrapped::{b.member}"
@@ -335,17 +335,17 @@ def gen_wrapper_class(i, contract: Contract) -> str:
     else:
         o.append(f"  using {base}::{base};\n")
     for m in i.members:
-        for name, params, outs in functions(m):
+        for name, params, _ in functions(m):
             args = ", ".join(f"{t} {p}" for t, p in params)
             head = f"  HRESULT STDMETHODCALLTYPE {name}({args}) override"
             if m.binding.pattern == "hand-written":
                 o.append(head + ";\n")
             else:
-                o.append(f"{head} {{\n    return {member_body(i, m, name)};\n  }}\n")
+                o.append(f"{head} {{\n    return {member_body(m, name)};\n  }}\n")
     lazy = [m for m in i.members if m.binding.pattern in ("lazy child created", "lazy child wrapped")]
     lists = [m for m in i.members if m.binding.pattern == "indexed child cached"]
     if lazy or lists:
-        # Lists before children in destruction: the list caches go first.
+        # Declared last, the list caches are freed first.
         o.append("\n private:\n")
         o += [f"  ComPtr<{m.type}> {cache_field(m)};\n" for m in lazy]
         o += [f"  ListCache<{m.type}> {cache_field(m)};\n" for m in lists]
