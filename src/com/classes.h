@@ -1,14 +1,14 @@
-// The library's 40 classes. A member a class does not override fails through
-// its interface's defaults (defaults.h, generated).
+// The library's 40 classes: the entry object and the 39 wrappers, whose
+// members the identity table binds (wrapper_classes.h, generated). A member a
+// class does not override fails through its interface's defaults (defaults.h,
+// generated).
 #pragma once
 
 #include "base/error.h"
-#include "com/adjustment_wrappers.h"
 #include "com/defaults.h"
 #include "com/messages.h"
-#include "com/reply_wrappers.h"
-#include "com/request_wrappers.h"
 #include "com/twslsp.h"
+#include "com/wrapper_classes.h"
 
 namespace corvel::com {
 

@@ -1,24 +1,10 @@
-// The reply members whose children are wrappers the request side shares.
-#include "com/reply_wrappers.h"
-
-#include "com/classes.h"
+// The reply member that the identity table marks hand-written: the PDF save.
+#include "com/wrapper_classes.h"
 
 namespace corvel::com {
 
-HRESULT STDMETHODCALLTYPE TAjusteRespuesta::Get_comprobanteAjustado(IComprobanteAAjustar** Value) {
-  return wrappedChild<TComprobanteAAjustar>(Value, comprobanteAjustado_,
-                                            &Wrapped::comprobanteAjustado);
-}
-
-HRESULT STDMETHODCALLTYPE TItemDetalleLiquidacionRespuesta::Get_Raza(IRaza** Value) {
-  return wrappedChild<TRaza>(Value, raza_, &Wrapped::raza);
-}
-
-HRESULT STDMETHODCALLTYPE TItemDetalleLiquidacionRespuesta::Get_LiquidacionCompraAsociada(
-    long Indice, ILiquidacionCompraAsociada** Value) {
-  return uncachedChild<TLiquidacionCompraAsociada>(
-      Indice, Value, &Wrapped::liquidacionCompraAsociada,
-      &Wrapped::SetSpecified_liquidacionCompraAsociada);
+HRESULT STDMETHODCALLTYPE TLiquidacionDetalleRespuesta::guardarPDF(BSTR nombreArchivo) {
+  return savePdf(nombreArchivo, &Wrapped::pdf);
 }
 
 }  // namespace corvel::com

@@ -1,6 +1,6 @@
-#include "com/request_wrappers.h"
-
-#include "com/adjustment_wrappers.h"
+// The construction of the two request roots, which the generated wrapper
+// classes only declare.
+#include "com/wrapper_classes.h"
 
 namespace corvel::com {
 namespace {
