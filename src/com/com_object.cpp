@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include "com/dispatch_names.h"
 #include "com/module.h"
 
 namespace corvel::com {
@@ -60,10 +61,7 @@ HRESULT ObjectCore::typeInfo(UINT index, ITypeInfo** out) {
 
 HRESULT ObjectCore::idsOfNames(REFIID iid, LPOLESTR* names, UINT count, DISPID* ids) {
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  ComPtr<ITypeInfo> info;
-  HRESULT hr = interfaceTypeInfo(cls_.index, info.put());
-  if (FAILED(hr)) return hr;
-  return DispGetIDsOfNames(info.get(), names, count, ids);
+  return dispatchIdsOfNames(cls_.index, names, count, ids);
 }
 
 HRESULT ObjectCore::invoke(void* self, DISPID id, REFIID iid, WORD flags, DISPPARAMS* params,

@@ -1,5 +1,6 @@
 // The base of all 40 classes: reference counting with aggregation, IDispatch
-// served from the type library, ISupportErrorInfo and IProvideClassInfo. A
+// (names from the generated tables, calls through the type library),
+// ISupportErrorInfo and IProvideClassInfo. A
 // class derives from ComObject<I> for its interface I and writes only its members.
 #pragma once
 
