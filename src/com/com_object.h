@@ -89,6 +89,9 @@ class ObjectCore {
   Inner inner_{this};
   IUnknown* outer_ = nullptr;
   std::atomic<ULONG> refs_{1};
+  // The interface's type info, held from the first Invoke on: late-bound
+  // clients call Invoke for every member access.
+  std::atomic<ITypeInfo*> dispatchInfo_{nullptr};
 };
 
 template <class I>
