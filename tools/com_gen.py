@@ -185,7 +185,7 @@ def gen_dispatch_names(lib) -> str:
         upper = [n.upper() for n, _, _ in entries]
         if not all(n.isascii() for n in upper) or len(set(upper)) != len(upper):
             raise com_identity.IdentityError(f"{i.name}: member names must be ASCII and differ without regard to case")
-        bits = max(1, (2 * len(entries) - 1).bit_length())
+        bits = (2 * len(entries) - 1).bit_length()  # slots: a power of two, at least twice the names
         shift = 32 - bits
         for seed in range(0x811C9DC5, 0x811C9DC5 + 100000):
             taken = {name_hash(n, seed, shift) for n in upper}

@@ -10,7 +10,7 @@ namespace {
 static_assert(sizeof(kDispatchNames) / sizeof(kDispatchNames[0]) == kClassCount);
 
 // The ASCII upper case of c; anything outside ASCII becomes 0, which no name holds.
-inline char foldChar(OLECHAR c) {
+char foldChar(OLECHAR c) {
   if (c >= 0x80) return 0;
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
 }
