@@ -332,7 +332,7 @@ std::wstring withCase(std::wstring name, LetterCase to) {
   return name;
 }
 
-// The names of function `index` and of its parameters; the interface view
+// The names of member `id` and of its parameters; the interface view
 // also names a get's or a method's out/retval parameter.
 std::vector<std::wstring> functionNames(ITypeInfo* info, MEMBERID id) {
   BSTR names[16] = {};
