@@ -9,6 +9,7 @@ Writes into OUTDIR:
   com/wrapper_classes.h   the wrapper classes, their members bound as the table says
   com/class_table.inc     the rows of the class table (factories, ProgIDs, descriptions)
   com/typelib_input.inc   the type-library builder's input
+  com/dispatch_names.inc  per interface a perfect hash of its names for GetIDsOfNames
 
 The bindings are checked against CONTRACT (the contract table that
 gen_contract.py reads); a table that does not fit it is refused.
@@ -366,6 +367,79 @@ def gen_wrappers(lib, contract: Contract) -> str:
     return "".join(o)
 
 
+# The seven entries of IUnknown and IDispatch that the dispatch view of every
+# dual interface holds before its own, with their ids and parameter names as
+# stdole2.tlb declares them.
+DISPATCH_INHERITED = [
+    ("QueryInterface", 0x60000000, ["riid", "ppvObj"]),
+    ("AddRef", 0x60000001, []),
+    ("Release", 0x60000002, []),
+    ("GetTypeInfoCount", 0x60010000, ["pctinfo"]),
+    ("GetTypeInfo", 0x60010001, ["itinfo", "lcid", "pptinfo"]),
+    ("GetIDsOfNames", 0x60010002, ["riid", "rgszNames", "cNames", "lcid", "rgdispid"]),
+    ("Invoke", 0x60010003, ["dispidMember", "riid", "lcid", "wFlags", "pdispparams", "pvarResult",
+                            "pexcepinfo", "puArgErr"]),
+]
+
+
+def name_hash(name: str, seed: int, shift: int) -> int:
+    """FNV-1a over the upper-cased name from `seed`; the top bits pick the slot.
+    src/com/dispatch_names.cpp computes the same."""
+    h = seed
+    for c in name.upper():
+        h = ((h ^ ord(c)) * 0x01000193) & 0xFFFFFFFF
+    return h >> shift
+
+
+def dispatch_entries(i):
+    """(name, DISPID, parameter names) of what GetIDsOfNames resolves on interface i.
+    A property's parameters are those of its get: [Indice,] Value."""
+    entries = list(DISPATCH_INHERITED)
+    for m in i.members:
+        if m.kind == "method":
+            params = [p.name for p in m.params] + ([m.result] if m.type else [])
+        else:
+            params = (["Indice"] if m.indexed else []) + ["Value"]
+        entries.append((m.name, m.dispid, params))
+    return entries
+
+
+def gen_dispatch_names(lib) -> str:
+    params, param_at, rows, slots, tables = [], {}, [], [], []
+    for i in lib.interfaces:
+        entries = dispatch_entries(i)
+        upper = [n.upper() for n, _, _ in entries]
+        if not all(n.isascii() for n in upper) or len(set(upper)) != len(upper):
+            raise com_identity.IdentityError(f"{i.name}: member names must be ASCII and differ without regard to case")
+        bits = (2 * len(entries) - 1).bit_length()  # slots: a power of two, at least twice the names
+        shift = 32 - bits
+        for seed in range(0x811C9DC5, 0x811C9DC5 + 100000):
+            taken = {name_hash(n, seed, shift) for n in upper}
+            if len(taken) == len(upper):
+                break
+        else:
+            raise com_identity.IdentityError(f"{i.name}: no perfect hash found")
+        table = [-1] * (1 << bits)
+        for n, name in enumerate(upper):
+            table[name_hash(name, seed, shift)] = n
+        tables.append(f"  {{kDispatchNameRows + {len(rows)}, kDispatchSlots + {len(slots)}, {shift}, 0x{seed:08x}u}},  // {i.name}\n")
+        slots.extend(table)
+        for name, dispid, names in entries:
+            key = tuple(p.upper() for p in names)
+            if key and key not in param_at:
+                param_at[key] = len(params)
+                params.extend(key)
+            rows.append(f'  {{"{name.upper()}", 0x{dispid & 0xFFFFFFFF:x}, {param_at.get(key, 0)}, {len(key)}}},\n')
+    o = [HEADER, "// Per interface: its names upper-cased (rows), a slot table in which each\n"
+         "// name's hash finds its row, and the hash's shift and seed.\n"]
+    o.append("const char* const kDispatchParams[] = {\n" + "".join(f'  "{p}",\n' for p in params) + "};\n")
+    o.append("const DispatchName kDispatchNameRows[] = {\n" + "".join(rows) + "};\n")
+    o.append("const signed char kDispatchSlots[] = {\n" +
+             "".join(f"  {', '.join(str(s) for s in slots[k:k + 16])},\n" for k in range(0, len(slots), 16)) + "};\n")
+    o.append("const DispatchNameTable kDispatchNames[] = {\n" + "".join(tables) + "};\n")
+    return "".join(o)
+
+
 def write(path: str, text: str) -> None:
     # Leave unchanged files alone so that a rerun rebuilds nothing.
     if os.path.exists(path) and open(path, encoding="utf-8").read() == text:
@@ -383,6 +457,7 @@ def main() -> int:
         lib = com_identity.parse(sys.argv[1])
         contract = Contract(sys.argv[2])
         check_bindings(lib, contract)
+        names = gen_dispatch_names(lib)
     except com_identity.IdentityError as e:
         print(f"com_gen: {e}", file=sys.stderr)
         return 1
@@ -392,6 +467,7 @@ def main() -> int:
     write(os.path.join(out, "wrapper_classes.h"), gen_wrappers(lib, contract))
     write(os.path.join(out, "class_table.inc"), gen_class_table(lib))
     write(os.path.join(out, "typelib_input.inc"), gen_typelib_input(lib))
+    write(os.path.join(out, "dispatch_names.inc"), names)
     return 0
 
 

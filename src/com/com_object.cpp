@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include "com/dispatch_names.h"
 #include "com/module.h"
 
 namespace corvel::com {
@@ -11,6 +12,7 @@ ObjectCore::ObjectCore(const ClassInfo& cls) : cls_(cls) {
 }
 
 ObjectCore::~ObjectCore() {
+  if (ITypeInfo* info = dispatchInfo_.load()) info->Release();
   objectDestroyed();
 }
 
@@ -60,22 +62,27 @@ HRESULT ObjectCore::typeInfo(UINT index, ITypeInfo** out) {
 
 HRESULT ObjectCore::idsOfNames(REFIID iid, LPOLESTR* names, UINT count, DISPID* ids) {
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  ComPtr<ITypeInfo> info;
-  HRESULT hr = interfaceTypeInfo(cls_.index, info.put());
-  if (FAILED(hr)) return hr;
-  return DispGetIDsOfNames(info.get(), names, count, ids);
+  return dispatchIdsOfNames(cls_.index, names, count, ids);
 }
 
 HRESULT ObjectCore::invoke(void* self, DISPID id, REFIID iid, WORD flags, DISPPARAMS* params,
                            VARIANT* result, EXCEPINFO* exception, UINT* argError) {
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  ComPtr<ITypeInfo> info;
-  HRESULT hr = interfaceTypeInfo(cls_.index, info.put());
-  if (FAILED(hr)) return hr;
+  ITypeInfo* info = dispatchInfo_.load(std::memory_order_acquire);
+  if (!info) {
+    HRESULT hr = interfaceTypeInfo(cls_.index, &info);
+    if (FAILED(hr)) return hr;
+    // Another thread may have stored one meanwhile: keep that, drop ours.
+    ITypeInfo* stored = nullptr;
+    if (!dispatchInfo_.compare_exchange_strong(stored, info, std::memory_order_acq_rel)) {
+      info->Release();
+      info = stored;
+    }
+  }
   // A put reaches the property whether the client asked for put or putref.
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
     flags |= DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
-  return DispInvoke(self, info.get(), id, flags, params, result, exception, argError);
+  return DispInvoke(self, info, id, flags, params, result, exception, argError);
 }
 
 HRESULT ObjectCore::supportsErrorInfo(REFIID iid) {

@@ -1,5 +1,6 @@
 // The base of all 40 classes: reference counting with aggregation, IDispatch
-// served from the type library, ISupportErrorInfo and IProvideClassInfo. A
+// (names from the generated tables, calls through the type library),
+// ISupportErrorInfo and IProvideClassInfo. A
 // class derives from ComObject<I> for its interface I and writes only its members.
 #pragma once
 
@@ -88,6 +89,9 @@ class ObjectCore {
   Inner inner_{this};
   IUnknown* outer_ = nullptr;
   std::atomic<ULONG> refs_{1};
+  // The interface's type info, held from the first Invoke on: late-bound
+  // clients call Invoke for every member access.
+  std::atomic<ITypeInfo*> dispatchInfo_{nullptr};
 };
 
 template <class I>

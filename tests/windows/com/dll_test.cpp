@@ -1,8 +1,11 @@
 // Corvel.dll as COM sees it: its exports, its 40 factories, aggregation, the
-// interfaces every object answers, IDispatch over the type library, and the
+// interfaces every object answers, IDispatch's names and calls, and the
 // HRESULT and error information of a failing member.
 #include <ocidl.h>
 
+#include <algorithm>
+#include <cwctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -279,6 +282,161 @@ TEST_F(Dll, DispatchIsServedFromTheTypeLibrary) {
   LPOLESTR missing = const_cast<LPOLESTR>(L"noExiste");
   DISPID id = 0;
   EXPECT_EQ(DISP_E_UNKNOWNNAME, entry->GetIDsOfNames(IID_NULL, &missing, 1, 0, &id));
+  entry->Release();
+}
+
+// What GetIDsOfNames answers for one list of names, from an object or from a type info.
+struct Lookup {
+  HRESULT hr;
+  std::vector<DISPID> ids;
+  bool operator==(const Lookup&) const = default;
+};
+
+void PrintTo(const Lookup& l, std::ostream* os) {
+  *os << "hr 0x" << std::hex << static_cast<unsigned long>(l.hr) << " ids";
+  for (DISPID id : l.ids) *os << " 0x" << static_cast<unsigned long>(id);
+  *os << std::dec;
+}
+
+std::vector<LPOLESTR> pointers(const std::vector<std::wstring>& names) {
+  std::vector<LPOLESTR> out;
+  for (const std::wstring& n : names) out.push_back(const_cast<LPOLESTR>(n.c_str()));
+  return out;
+}
+
+Lookup lookUp(IDispatch* object, const std::vector<std::wstring>& names) {
+  std::vector<LPOLESTR> p = pointers(names);
+  Lookup l{E_FAIL, std::vector<DISPID>(names.size(), 12345)};
+  l.hr = object->GetIDsOfNames(IID_NULL, p.data(), static_cast<UINT>(p.size()), 0x409, l.ids.data());
+  return l;
+}
+
+Lookup lookUp(ITypeInfo* info, const std::vector<std::wstring>& names) {
+  std::vector<LPOLESTR> p = pointers(names);
+  Lookup l{E_FAIL, std::vector<DISPID>(names.size(), 12345)};
+  l.hr = info->GetIDsOfNames(p.data(), static_cast<UINT>(p.size()), l.ids.data());
+  return l;
+}
+
+std::string narrow(const std::vector<std::wstring>& names) {
+  std::string out;
+  for (const std::wstring& n : names) out += std::string(n.begin(), n.end()) + " ";
+  return out;
+}
+
+enum class LetterCase { AsDeclared, Upper, Lower };
+
+std::wstring withCase(std::wstring name, LetterCase to) {
+  for (wchar_t& c : name)
+    if (to != LetterCase::AsDeclared) c = to == LetterCase::Upper ? towupper(c) : towlower(c);
+  return name;
+}
+
+// The names of member `id` and of its parameters; the interface view
+// also names a get's or a method's out/retval parameter.
+std::vector<std::wstring> functionNames(ITypeInfo* info, MEMBERID id) {
+  BSTR names[16] = {};
+  UINT count = 0;
+  info->GetNames(id, names, 16, &count);
+  std::vector<std::wstring> out;
+  for (UINT i = 0; i < count; ++i) {
+    out.push_back(text(names[i]));
+    SysFreeString(names[i]);
+  }
+  return out;
+}
+
+TEST_F(Dll, EveryInterfaceResolvesNamesAsItsTypeInfoDoes) {
+  int functions = 0;
+  for (const Coclass& c : coclassesOfTypeLibrary()) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    IDispatch* object = create<IDispatch>(c.clsid, IID_IDispatch);
+    ASSERT_NE(nullptr, object);
+    ITypeInfo* dispatchView = nullptr;
+    ASSERT_EQ(S_OK, object->GetTypeInfo(0, 0, &dispatchView));
+    ITypeInfo* interfaceView = nullptr;
+    HREFTYPE ref = 0;
+    ASSERT_EQ(S_OK, dispatchView->GetRefTypeOfImplType(-1, &ref));
+    ASSERT_EQ(S_OK, dispatchView->GetRefTypeInfo(ref, &interfaceView));
+    TYPEATTR* attr = nullptr;
+    dispatchView->GetTypeAttr(&attr);
+    for (UINT f = 0; f < attr->cFuncs; ++f, ++functions) {
+      FUNCDESC* desc = nullptr;
+      dispatchView->GetFuncDesc(f, &desc);
+      // The member, every parameter name either view knows, and names it lacks.
+      std::vector<std::wstring> names = functionNames(dispatchView, desc->memid);
+      std::vector<std::wstring> more = functionNames(interfaceView, desc->memid);
+      more.insert(more.end(), {L"Value", L"Indice", L"Resultado", L"noExiste"});
+      for (const std::wstring& n : more)
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+      dispatchView->ReleaseFuncDesc(desc);
+      ASSERT_FALSE(names.empty());
+      for (LetterCase to : {LetterCase::AsDeclared, LetterCase::Upper, LetterCase::Lower}) {
+        std::vector<std::wstring> asked;
+        for (const std::wstring& n : names) asked.push_back(withCase(n, to));
+        // All at once, then the member alone and with each name as a parameter.
+        std::vector<std::vector<std::wstring>> lists = {asked, {asked[0]}};
+        for (size_t i = 1; i < asked.size(); ++i) lists.push_back({asked[0], asked[i]});
+        for (const auto& list : lists)
+          EXPECT_EQ(lookUp(dispatchView, list), lookUp(object, list)) << narrow(list);
+      }
+      // A name as a member of its own: a member or unknown, as the type info says.
+      for (const std::wstring& n : names)
+        EXPECT_EQ(lookUp(dispatchView, {n, n}), lookUp(object, {n, n})) << narrow({n});
+    }
+    dispatchView->ReleaseTypeAttr(attr);
+    interfaceView->Release();
+    dispatchView->Release();
+    object->Release();
+  }
+  // IDispatch's seven and the 294 functions of the 40 interfaces.
+  EXPECT_EQ(40 * 7 + 294, functions);
+}
+
+TEST_F(Dll, GetIDsOfNamesAnswersSeveralNamesAndMarksTheUnknownOnes) {
+  IDispatch* entry = create<IDispatch>(CLSID_wslsp, IID_IDispatch);
+  ASSERT_NE(nullptr, entry);
+  const DISPID u = DISPID_UNKNOWN;
+  struct Case {
+    std::vector<std::wstring> names;
+    Lookup expected;
+  } cases[] = {
+      {{L"login", L"clavePrivada", L"CERTIFICADO", L"resultado"}, {S_OK, {246, 1, 0, 2}}},
+      {{L"consultarLiquidacionPorNroComprobante", L"nroComprobante", L"puntoVenta"},
+       {S_OK, {206, 2, 0}}},
+      {{L"CUIT", L"value"}, {S_OK, {250, 0}}},
+      {{L"login", L"Certificado", L"Clave", L"ClavePrivada"},
+       {DISP_E_UNKNOWNNAME, {246, 0, u, 1}}},
+      {{L"CUIT", L"Indice"}, {DISP_E_UNKNOWNNAME, {250, u}}},
+      {{L"noExiste", L"Certificado", L"Value"}, {DISP_E_UNKNOWNNAME, {u, u, u}}},
+      // Neither a prefix, nor a longer name, nor an empty one is a member.
+      {{L"logi"}, {DISP_E_UNKNOWNNAME, {u}}},
+      {{L"loginX"}, {DISP_E_UNKNOWNNAME, {u}}},
+      {{L""}, {DISP_E_UNKNOWNNAME, {u}}},
+      // Members' names are ASCII: no other character stands for one of theirs.
+      {{L"l\u00f3gin"}, {DISP_E_UNKNOWNNAME, {u}}},
+      {{L"LOG\u0130N"}, {DISP_E_UNKNOWNNAME, {u}}},
+      {{L"log\u00adin"}, {DISP_E_UNKNOWNNAME, {u}}},
+      {{L"\uff4cogin"}, {DISP_E_UNKNOWNNAME, {u}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, lookUp(entry, c.names)) << narrow(c.names);
+
+  // A missing name pointer is unknown; no names at all is nothing to answer.
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"login"), nullptr};
+  DISPID ids[2] = {0, 0};
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, entry->GetIDsOfNames(IID_NULL, names, 2, 0, ids));
+  EXPECT_EQ(246, ids[0]);
+  EXPECT_EQ(u, ids[1]);
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, entry->GetIDsOfNames(IID_NULL, names + 1, 1, 0, ids));
+  EXPECT_EQ(u, ids[0]);
+  EXPECT_EQ(S_OK, entry->GetIDsOfNames(IID_NULL, nullptr, 0, 0, nullptr));
+  EXPECT_EQ(E_POINTER, entry->GetIDsOfNames(IID_NULL, names, 1, 0, nullptr));
+  EXPECT_EQ(E_POINTER, entry->GetIDsOfNames(IID_NULL, nullptr, 1, 0, ids));
+  // Only the null interface id is served, whatever the locale.
+  EXPECT_EQ(DISP_E_UNKNOWNINTERFACE, entry->GetIDsOfNames(IID_IDispatch, names, 1, 0, ids));
+  ids[0] = 0;
+  EXPECT_EQ(S_OK, entry->GetIDsOfNames(IID_NULL, names, 1, 0x0c0a, ids));
+  EXPECT_EQ(246, ids[0]);
   entry->Release();
 }
 
