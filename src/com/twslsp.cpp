@@ -211,7 +211,8 @@ void Twslsp::HTTPRIOAfterExecute(std::string_view reply) {
   FxmlResponse = codePage_.decode(reply);
   if (!FDepurar) return;
   // The agency has answered: failing now would hide an issued voucher from
-  // the client, and a retry would send it again. The copy is only a copy.
+  // the client, and a retry would send it again. So a debug copy that cannot
+  // be written is left out.
   try {
     GuardarArchivo("Response.xml", codePage_.encode(FxmlResponse));
   } catch (const Error&) {

@@ -20,6 +20,7 @@ constexpr size_t kMaxPiece = 32768;
 constexpr DWORD kReadChunk = 65536;
 // How often a send that WinINet asks to repeat (ERROR_INTERNET_FORCE_RETRY) is made.
 constexpr int kMaxSendAttempts = 3;
+// A reply past the reader's document limit could never be read.
 constexpr char kReplyTooLarge[] =
     "La respuesta del servicio supera el l\xC3\xADmite de %s MiB (%s bytes) de un documento";
 
