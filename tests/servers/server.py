@@ -174,7 +174,6 @@ class ServiceHandler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
             self.close_connection = True
 
-
     def send_large(self, size, chunked):
         """A 200 text/xml envelope of exactly `size` bytes, its Body padded with
         blanks and written piece by piece, so no reply that large is ever held."""
@@ -199,8 +198,7 @@ class ServiceHandler(BaseHTTPRequestHandler):
             if chunked:
                 self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
-        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout, OSError):
-            # The client stopped reading, as it should past its limit.
+        except OSError:  # the client stopped reading, as it should past its limit
             self.close_connection = True
 
 
