@@ -60,11 +60,11 @@ class ReplyWrapper : public Wrapper<Defaults, C> {
   }
 
   // PDF save: the bytes into the named file, or the "PDF Inexistente." notice
-  // when the reply has none.
+  // when the reply has none (its error where no user could see a box).
   HRESULT savePdf(BSTR fileName, std::vector<uint8_t> C::*field) {
     return this->call([&] {
       const std::vector<uint8_t>& pdf = this->wrapped().*field;
-      if (pdf.empty()) return showNotice(messages::kPdfInexistente);
+      if (pdf.empty()) return showNoticeOrFail(messages::kPdfInexistente);
       writeWholeFile(fromBstr(fileName), pdf);
     });
   }

@@ -18,6 +18,28 @@ void messageBoxNotice(std::wstring_view text) {
   MessageBoxW(nullptr, z.c_str(), L"Corvel", MB_OK | MB_TASKMODAL);
 }
 
+// Only "WinSta0" is interactive, and only while it is visible: services and
+// tasks that run without a desktop user get stations of their own or an
+// invisible one.
+bool onInteractiveVisibleStation() {
+  HWINSTA station = GetProcessWindowStation();  // not to be closed
+  USEROBJECTFLAGS flags{};
+  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) ||
+      !(flags.dwFlags & WSF_VISIBLE))
+    return false;
+  wchar_t name[32] = {};
+  return GetUserObjectInformationW(station, UOI_NAME, name, sizeof name - sizeof(wchar_t),
+                                   nullptr) &&
+         _wcsicmp(name, L"WinSta0") == 0;
+}
+
+bool writeOnce(void* file, const uint8_t* data, uint32_t size, uint32_t* written) {
+  DWORD done = 0;
+  const BOOL ok = WriteFile(file, data, size, &done, nullptr);
+  *written = done;
+  return ok != 0;
+}
+
 std::string utf8(std::wstring_view text) {
   return toUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
@@ -41,20 +63,51 @@ std::string systemReason(DWORD code) {
   throw Error(format(pattern, {toUtf8(name), systemReason(code)}));
 }
 
-class FileHandle {
+// A new file beside the target, open for writing and shared with nobody; it
+// is deleted unless kept().
+class FileBeside {
  public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  // Throws the error of creating `target` when the folder takes no new file.
+  explicit FileBeside(std::u16string_view target) {
+    const std::wstring name(target.begin(), target.end());
+    DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    size = size ? GetFullPathNameW(name.c_str(), size, full.data(), nullptr) : 0;
+    if (size == 0 || size >= full.size())
+      fileError(messages::kCannotCreateFile, target, GetLastError());
+    full.resize(size);
+    const std::wstring folder = full.substr(0, full.find_last_of(L"\\/") + 1);
+    // A name of its own: the process, the time and an attempt number.
+    const std::wstring stem = folder + L"~corvel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(static_cast<uint32_t>(GetTickCount64())) + L"-";
+    for (unsigned attempt = 0;; ++attempt) {
+      path_ = stem + std::to_wstring(attempt) + L".tmp";
+      h_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+      if (h_ != INVALID_HANDLE_VALUE) return;
+      const DWORD code = GetLastError();
+      if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt == 99)
+        fileError(messages::kCannotCreateFile, target, code);
+    }
   }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileBeside() {
+    close();
+    if (!kept_) DeleteFileW(path_.c_str());
+  }
+  FileBeside(const FileBeside&) = delete;
+  FileBeside& operator=(const FileBeside&) = delete;
   HANDLE get() const { return h_; }
+  const std::wstring& path() const { return path_; }
   // Closes now; false when the system refuses (data not written).
-  bool close() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
+  bool close() {
+    return h_ == INVALID_HANDLE_VALUE || CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0;
+  }
+  void keep() { kept_ = true; }
 
  private:
-  HANDLE h_;
+  std::wstring path_;
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+  bool kept_ = false;
 };
 
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000;  // 100 ns units since 1601
@@ -79,28 +132,33 @@ bool toTicks(const SYSTEMTIME& st, int64_t& ticks) {
 }  // namespace
 
 NoticeHandler gNoticeHandler = messageBoxNotice;
+DesktopQuery gOnVisibleDesktop = onInteractiveVisibleStation;
+FileWriter gFileWriter = writeOnce;
 
-void showNotice(std::string_view text) {
+void showNoticeOrFail(std::string_view text) {
+  if (!gOnVisibleDesktop()) throw Error(std::string(text));
   std::u16string wide = fromUtf8(text);
   gNoticeHandler(std::wstring_view(reinterpret_cast<const wchar_t*>(wide.data()), wide.size()));
 }
 
 void writeWholeFile(std::u16string_view name, std::span<const uint8_t> bytes) {
-  std::wstring path(name.begin(), name.end());
+  const std::wstring path(name.begin(), name.end());
   // The system would stop reading the name at a NUL and write another file.
   if (path.find(L'\0') != std::wstring::npos)
     fileError(messages::kCannotCreateFile, name, ERROR_INVALID_NAME);
   if (bytes.size() > MAXDWORD) fileError(messages::kCannotWriteFile, name, ERROR_FILE_TOO_LARGE);
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE)
-    fileError(messages::kCannotCreateFile, name, GetLastError());
-  DWORD written = 0;
-  BOOL ok =
-      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  DWORD code = ok ? ERROR_WRITE_FAULT : GetLastError();
+  FileBeside file(name);
+  uint32_t written = 0;
+  const bool ok =
+      gFileWriter(file.get(), bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+  const DWORD code = ok ? ERROR_WRITE_FAULT : GetLastError();
   if (!ok || written != bytes.size()) fileError(messages::kCannotWriteFile, name, code);
-  if (!file.close()) fileError(messages::kCannotWriteFile, name, GetLastError());
+  if (!FlushFileBuffers(file.get()) || !file.close())
+    fileError(messages::kCannotWriteFile, name, GetLastError());
+  if (!MoveFileExW(file.path().c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    fileError(messages::kCannotCreateFile, name, GetLastError());
+  file.keep();
 }
 
 int localOffsetMinutes(int64_t utcSeconds) {

@@ -10,18 +10,31 @@
 namespace corvel::com {
 
 // Shows the UTF-8 `text` in a modal message box (OK only, no icon, centred on
-// the screen).
-void showNotice(std::string_view text);
+// the screen) when a user sits at the interactive, visible window station.
+// Anywhere else (a service, a scheduled task, a server without a desktop) a
+// box would block the host's thread with nobody to close it, so this throws
+// corvel::Error with `text` instead.
+void showNoticeOrFail(std::string_view text);
 
-// What showNotice does; tests linked with the library put a recorder here, as
-// nobody is at a screen to close a box.
+// What showNoticeOrFail asks of the system; tests linked with the library put
+// recorders here, as nobody is at a screen to close a box.
 using NoticeHandler = void (*)(std::wstring_view text);
 extern NoticeHandler gNoticeHandler;
+// True when the process runs on the interactive window station and it is visible.
+using DesktopQuery = bool (*)();
+extern DesktopQuery gOnVisibleDesktop;
 
 // Creates or replaces the file `name` (relative names against the current
-// folder) with exactly `bytes`, in one write, sharing it with nobody meanwhile.
-// Throws corvel::Error naming the file and the system's reason.
+// folder) with exactly `bytes`. They go, in one write, to a new file in the
+// same folder that nobody else may open meanwhile, and that file takes the
+// place of `name` only once every byte is written: a failure leaves `name` as
+// it was and nothing else behind. Throws corvel::Error naming the file and
+// the system's reason.
 void writeWholeFile(std::u16string_view name, std::span<const uint8_t> bytes);
+
+// The one write of writeWholeFile to the open file; tests put failing ones here.
+using FileWriter = bool (*)(void* file, const uint8_t* data, uint32_t size, uint32_t* written);
+extern FileWriter gFileWriter;
 
 // Offset of local time from UTC in minutes at a UTC instant (seconds since 1970).
 int localOffsetMinutes(int64_t utcSeconds);

@@ -199,6 +199,8 @@ void Twslsp::FillAuth(contract::Auth& auth) const {
 void Twslsp::HTTPRIOBeforeExecute(std::string_view request) {
   // The edit touches only the copy: the client sends `request` as serialised.
   FXmlRequest = automation::captureRequestText(codePage_, request);
+  // A new exchange: until its reply arrives there is none to show.
+  FxmlResponse.clear();
   if (FDepurar)
     GuardarArchivo("Request.xml", automation::debugRequestBytes(codePage_, FXmlRequest,
                                                                 ticket_.token, ticket_.sign));
@@ -206,7 +208,14 @@ void Twslsp::HTTPRIOBeforeExecute(std::string_view request) {
 
 void Twslsp::HTTPRIOAfterExecute(std::string_view reply) {
   FxmlResponse = codePage_.decode(reply);
-  if (FDepurar) GuardarArchivo("Response.xml", codePage_.encode(FxmlResponse));
+  if (!FDepurar) return;
+  // The agency has answered: failing now would hide an issued voucher from
+  // the client, and a retry would send it again. So a debug copy that cannot
+  // be written is left out.
+  try {
+    GuardarArchivo("Response.xml", codePage_.encode(FxmlResponse));
+  } catch (const Error&) {
+  }
 }
 
 void Twslsp::GuardarArchivo(const char* fileName, const std::string& content) const {

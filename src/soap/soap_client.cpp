@@ -88,8 +88,10 @@ SoapReply SoapClient::execute(std::string_view methodName, std::string_view soap
   } catch (const TransportError& e) {
     throw transportFailure(e.what());
   }
-  checkHttpReply(response, url_);
+  // Whatever arrived is this exchange's reply, an error page as much as a
+  // fault, so the hook sees it before the checks refuse it.
   if (after_) after_(methodName, response.body);
+  checkHttpReply(response, url_);
   return parseReply(response.body);
 }
 

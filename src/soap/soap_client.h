@@ -45,8 +45,10 @@ struct SoapReply {
 
 class SoapClient {
  public:
-  // Hooks see the exact bytes: the request before it is sent, the reply
-  // (faults included) before it is read. `methodName` is the operation's name.
+  // Hooks see the exact bytes: the request before it is sent, and every HTTP
+  // reply (faults and error pages included) before it is checked and read;
+  // the after hook is not called when no reply arrives. `methodName` is the
+  // operation's name.
   using BeforeExecute = std::function<void(std::string_view methodName, std::string_view request)>;
   using AfterExecute = std::function<void(std::string_view methodName, std::string_view reply)>;
   // Writes the content of SOAP-ENV:Body.

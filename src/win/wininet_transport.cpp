@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/utf.h"
+#include "xml/xml.h"
 
 namespace corvel::win {
 namespace {
@@ -19,6 +20,9 @@ constexpr size_t kMaxPiece = 32768;
 constexpr DWORD kReadChunk = 65536;
 // How often a send that WinINet asks to repeat (ERROR_INTERNET_FORCE_RETRY) is made.
 constexpr int kMaxSendAttempts = 3;
+// A reply past the reader's document limit could never be read.
+constexpr char kReplyTooLarge[] =
+    "La respuesta del servicio supera el l\xC3\xADmite de %s MiB (%s bytes) de un documento";
 
 struct HandleCloser {
   void operator()(HINTERNET h) const noexcept { InternetCloseHandle(h); }
@@ -99,8 +103,21 @@ std::wstring queryText(HINTERNET request, DWORD info) {
   }
 }
 
+[[noreturn]] void throwTooLarge() {
+  throw TransportError(format(kReplyTooLarge, {std::to_string(xml::kMaxDocumentBytes >> 20),
+                                               std::to_string(xml::kMaxDocumentBytes)}));
+}
+
+// The reply's body, read until it ends or passes what the reader accepts: a
+// larger reply could never be read, so it is not kept either.
 std::string readBody(HINTERNET request) {
   std::string body;
+  DWORD declared = 0, size = sizeof declared;
+  if (HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size,
+                     nullptr)) {
+    if (declared > xml::kMaxDocumentBytes) throwTooLarge();
+    body.reserve(size_t{declared} + kReadChunk);  // the last read needs room too
+  }
   for (;;) {
     const size_t at = body.size();
     body.resize(at + kReadChunk);
@@ -108,6 +125,7 @@ std::string readBody(HINTERNET request) {
     if (!InternetReadFile(request, body.data() + at, kReadChunk, &read)) throwLastError();
     body.resize(at + read);
     if (read == 0) return body;
+    if (body.size() > xml::kMaxDocumentBytes) throwTooLarge();
   }
 }
 

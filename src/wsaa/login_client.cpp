@@ -26,9 +26,10 @@ class CapturingTransport : public soap::Transport {
   soap::HttpResponse post(const soap::HttpRequest& request,
                           const soap::TransportOptions& options) override {
     request_ = request.body;
+    // What this exchange brought, error pages too; nothing when no reply came.
+    response_.clear();
     soap::HttpResponse reply = inner_.post(request, options);
-    // Replies that are read as SOAP; other statuses fail before reading.
-    if (reply.status < 300 || reply.status == 500) response_ = reply.body;
+    response_ = reply.body;
     return reply;
   }
 

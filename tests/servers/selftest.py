@@ -211,6 +211,19 @@ class Scripting(unittest.TestCase):
                 server.post_control("/script", action)
                 self.assertEqual(server.post(b"anything")[:len(expected)], expected)
 
+    def test_large_replies_have_the_size_asked_for_and_abort_answers_nothing(self):
+        for chunked in (False, True):
+            with self.subTest(chunked=chunked):
+                server.post_control("/script", {"kind": "large", "size": 300001, "chunked": chunked})
+                status, _, content_type, encoding, body = server.post(b"")
+                self.assertEqual((status, content_type, encoding), (200, "text/xml;charset=utf-8", "chunked" if chunked else None))
+                self.assertEqual(len(body), 300001)
+                self.assertEqual(ET.fromstring(body).tag, "{%s}Envelope" % SOAP)
+        server.post_control("/script", {"kind": "abort"})
+        with self.assertRaises(ConnectionError):
+            server.post(b"")
+        self.assertEqual([r["script"] for r in server.get("/requests")], ["large", "large", "abort"])
+
     def test_times_path_and_host_select_which_requests_an_action_serves(self):
         server.post_control("/script", [
             {"path": "/ws/services/LoginCms", "status": 401},

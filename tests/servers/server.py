@@ -12,6 +12,7 @@ import logging
 import os
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -19,11 +20,12 @@ import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from standin import HERE, Request, Response, State, soap_fault, xml_reply  # noqa: E402
+from standin import HERE, SOAP11_NS, Request, Response, State, soap_fault, xml_reply  # noqa: E402
 
 ROUTES = {"/wslsp/LspService": "wslsp", "/ws/services/LoginCms": "wsaa"}
 MAX_BODY = 64 << 20
 CHUNK = 8192
+LARGE_PIECE = 1 << 16
 GATEWAY_TEXT = "BL6212898970680 2026-10-02 15:08:26 500"
 MALFORMED = ("<?xml version='1.0' encoding='UTF-8'?>"
              '<S:Envelope xmlns:S="http://schemas.xmlsoap.org/soap/envelope/"><S:Body><ns2:')
@@ -125,7 +127,17 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 "body": base64.b64encode(request.body).decode("ascii"),
                 "script": action.get("kind", "reply") if action else None,
             })
-        reply = scripted_reply(action) if action and action.get("kind", "reply") != "pass" else None
+        kind = action.get("kind", "reply") if action else None
+        if kind == "abort":
+            # Closed at once with a reset, not a FIN: no byte of a reply arrives.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
+            return
+        if kind == "large":
+            self.send_large(int(action["size"]), bool(action.get("chunked", False)))
+            return
+        reply = scripted_reply(action) if kind and kind != "pass" else None
         if reply is None:
             handler = self.server.handlers.get(path)
             if handler is None:
@@ -160,6 +172,33 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 self.wfile.write(reply.body)
             self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
+            self.close_connection = True
+
+    def send_large(self, size, chunked):
+        """A 200 text/xml envelope of exactly `size` bytes, its Body padded with
+        blanks and written piece by piece, so no reply that large is ever held."""
+        head = f"<?xml version='1.0' encoding='UTF-8'?><S:Envelope xmlns:S=\"{SOAP11_NS}\"><S:Body>".encode()
+        tail = b"</S:Body></S:Envelope>"
+        padding = size - len(head) - len(tail)
+        if padding < 0:
+            raise ValueError("a large reply needs at least %d bytes" % (len(head) + len(tail)))
+        piece = b" " * LARGE_PIECE
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml;charset=utf-8")
+            self.send_header(*(("Transfer-Encoding", "chunked") if chunked else ("Content-Length", str(size))))
+            self.end_headers()
+            frame = (lambda b: b"%x\r\n%s\r\n" % (len(b), b)) if chunked else (lambda b: b)
+            self.wfile.write(frame(head))
+            for _ in range(padding // LARGE_PIECE):
+                self.wfile.write(frame(piece))
+            if padding % LARGE_PIECE:
+                self.wfile.write(frame(piece[:padding % LARGE_PIECE]))
+            self.wfile.write(frame(tail))
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except OSError:  # the client stopped reading, as it should past its limit
             self.close_connection = True
 
 

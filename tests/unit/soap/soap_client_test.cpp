@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "fake_transport.h"
 #include "fixture_contract.h"
@@ -92,14 +94,30 @@ TEST_F(SoapClientTest, HooksSeeTheExactBytesFaultsIncluded) {
   EXPECT_EQ(names, "echo;echo;");
 }
 
-TEST_F(SoapClientTest, AfterHookIsSkippedWhenNoSoapReplyArrives) {
-  int after = 0;
-  client.setOnAfterExecute([&](std::string_view, std::string_view) { ++after; });
+// Every reply that arrived reaches the hook, also one the HTTP rules refuse;
+// a call that got no reply does not call it.
+TEST_F(SoapClientTest, AfterHookSeesEveryReplyThatArrived) {
+  std::vector<std::string> seen;
+  client.setOnAfterExecute(
+      [&](std::string_view, std::string_view bytes) { seen.emplace_back(bytes); });
   transport->fail("timeout");
   EXPECT_THROW(echo(), SoapHttpError);
-  transport->reply(404, "<html/>", "text/html", "Not Found");
-  EXPECT_THROW(echo(), SoapHttpError);
-  EXPECT_EQ(after, 0);
+  EXPECT_TRUE(seen.empty());
+  const struct {
+    int status;
+    const char *contentType, *body;
+  } refused[] = {
+      {404, "text/html", "<html>gone</html>"},
+      {200, "text/plain", "BL6212898970680 500"},
+      {302, "", ""},
+  };
+  for (const auto& r : refused) {
+    transport->reply(r.status, r.body, r.contentType, "x");
+    EXPECT_THROW(echo(), SoapHttpError);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), r.body);
+  }
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST_F(SoapClientTest, FaultCarriesCodeActorAndDetail) {

@@ -327,5 +327,35 @@ TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
   EXPECT_EQ(transport.lastOptions.receiveTimeoutMs, 120000u);
 }
 
+// The capture shows what the last exchange brought: an error page that the
+// HTTP rules refuse, and nothing at all when no reply came.
+TEST(LoginClientOverBinding, CaptureIsTheLastExchangesReplyOrNothing) {
+  FakeFiles files;
+  FakeProtector protector;
+  FakeClock clock;
+  FakeSigner signer;
+  FakeTransport transport;
+  LoginClient client(
+      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
+      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
+  const struct {
+    const char* name;
+    int status;
+    std::string contentType, body;
+  } pages[] = {
+      {"404 page", 404, "text/html", "<html>gone</html>"},
+      {"plain text", 200, "text/plain", "BL6212898970680 500"},
+  };
+  for (const auto& page : pages) {
+    transport.reply = {page.status, "x", page.contentType, page.body};
+    EXPECT_FALSE(client.login("a.crt", "a.key", "", "wslsp")) << page.name;
+    EXPECT_EQ(client.xmlResponse(), page.body) << page.name;
+  }
+  transport.failure = "timeout";
+  EXPECT_FALSE(client.login("a.crt", "a.key", "", "wslsp"));
+  EXPECT_EQ(client.xmlResponse(), "");
+  EXPECT_NE(client.xmlRequest().find("<in0>Q01T</in0>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvel::wsaa

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "entry_fixture.h"
+#include "xml/xml.h"
 
 using namespace entrytest;
+using corvel::com::ICabeceraLiquidacionRespuesta;
 using corvel::com::IConsultarLiquidacionPorNroComprobanteResp;
 using corvel::com::IConsultarUltimoNroComprobantePorPtoVtaResp;
 using corvel::com::IConsultarUltNroComprobantePorPtoVtaRespuesta;
@@ -12,6 +14,7 @@ using corvel::com::IGenerarAjusteReq;
 using corvel::com::IGenerarAjusteResp;
 using corvel::com::IGenerarLiquidacionReq;
 using corvel::com::IGenerarLiquidacionResp;
+using corvel::com::ILiquidacionDetalleRespuesta;
 
 namespace {
 
@@ -314,6 +317,103 @@ TEST_F(EntryTest, UnwritableDebugFileFailsBeforeSending) {
       << narrow(desc);
   EXPECT_TRUE(wslspRequests().empty());
   EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"puntoVenta"), std::wstring::npos);
+}
+
+// CAE of a liquidation reply (0 when it has none).
+template <class Reply>
+double caeOf(Reply* reply) {
+  ComPtr<ILiquidacionDetalleRespuesta> respuesta;
+  ComPtr<ICabeceraLiquidacionRespuesta> cabecera;
+  double cae = 0;
+  if (reply && reply->Get_respuesta(respuesta.put()) == S_OK &&
+      respuesta->Get_cabecera(cabecera.put()) == S_OK) {
+    EXPECT_EQ(cabecera->Get_cae(&cae), S_OK);
+  }
+  return cae;
+}
+
+// Once the agency has answered, the reply is the client's: a debug copy that
+// cannot be written must not make an issued voucher look failed, or a retry
+// would send it again.
+TEST_F(EntryTest, UnwritableResponseCopyStillReturnsTheReply) {
+  ready();
+  ASSERT_TRUE(CreateDirectoryW((dllFolder() + L"Response.xml").c_str(), nullptr));
+  ASSERT_EQ(entry->Set_Depurar(1), S_OK);
+  ComPtr<IGenerarLiquidacionReq> liquidacionReq;
+  ComPtr<IGenerarAjusteReq> ajusteReq;
+  ASSERT_EQ(entry->nuevaLiquidacion(liquidacionReq.put()), S_OK);
+  ASSERT_EQ(entry->nuevoAjuste(ajusteReq.put()), S_OK);
+
+  scriptFixtureReply("generarLiquidacion");
+  ComPtr<IGenerarLiquidacionResp> liquidacion;
+  EXPECT_EQ(entry->generarLiquidacion(liquidacion.put()), S_OK);
+  EXPECT_EQ(caeOf(liquidacion.get()), 75123456789012.0);
+  scriptFixtureReply("generarAjuste");
+  ComPtr<IGenerarAjusteResp> ajuste;
+  EXPECT_EQ(entry->generarAjuste(ajuste.put()), S_OK);
+  EXPECT_EQ(caeOf(ajuste.get()), 75123456789012.0);
+  EXPECT_TRUE(lastVoucher(entry.get()));
+  EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLResponse).find(L"ConsultarUltimoNroComprobante"),
+            std::wstring::npos);
+  // A fault stays the call's failure, in its own words.
+  standin::script(R"({"path": "/wslsp/LspService", "kind": "fault", "faultstring": "Falla"})");
+  ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
+  EXPECT_EQ(entry->consultarUltimoNroComprobantePorPtoVta(3000, 186, reply.put()), E_UNEXPECTED);
+  EXPECT_EQ(takeFailure().description, L"Falla");
+
+  RemoveDirectoryW((dllFolder() + L"Response.xml").c_str());
+  EXPECT_EQ(wslspRequests().size(), 4u);
+  EXPECT_NE(readFile(L"Request.xml").find("puntoVenta"), std::string::npos);
+}
+
+// XMLResponse is the last exchange's reply: what arrived, refused or not, and
+// nothing when nothing arrived; the same for a login.
+TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
+  ready();
+  const std::string limit = std::to_string(corvel::xml::kMaxDocumentBytes);
+  const struct {
+    const char* name;
+    std::string action, shown, error;
+  } cases[] = {
+      {"404 page",
+       R"({"status": 404, "reason": "Not Found", "contentType": "text/html", "body": "<html>gone</html>"})",
+       "<html>gone</html>", "Not Found (404)"},
+      {"plain text", R"({"contentType": "text/plain", "body": "BL6212898970680 500"})",
+       "BL6212898970680 500", "text/plain"},
+      {"other content type", R"({"contentType": "application/json", "body": "[1, 2]"})", "[1, 2]",
+       ""},
+      {"no answer", R"({"kind": "abort"})", "", " - URL:"},
+      {"past the limit",
+       R"({"kind": "large", "size": )" + std::to_string(corvel::xml::kMaxDocumentBytes + 1) + "}",
+       "", limit + " bytes"},
+  };
+  // Every request until reset: WinINet may send a request again on a new
+  // connection when the one it reused closes without an answer.
+  auto scriptEvery = [](const std::string& path, const std::string& action) {
+    standin::script(R"({"times": 0, "path": ")" + path + "\", " + action.substr(1));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::reset();
+    ASSERT_TRUE(lastVoucher(entry.get()));  // a reply to be replaced
+    scriptEvery("/wslsp/LspService", c.action);
+    ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
+    EXPECT_EQ(entry->consultarUltimoNroComprobantePorPtoVta(3000, 186, reply.put()), E_UNEXPECTED);
+    const std::wstring error = takeFailure().description;
+    EXPECT_NE(error.find(wide(c.error)), std::wstring::npos) << narrow(error);
+    EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), wide(c.shown));
+    EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"puntoVenta"), std::wstring::npos);
+  }
+
+  for (const auto& c : {cases[0], cases[3]}) {
+    SCOPED_TRACE(std::string("login, ") + c.name);
+    freshStart();  // the login asks WSAA
+    ASSERT_TRUE(lastVoucher(entry.get()));
+    scriptEvery("/ws/services/LoginCms", c.action);
+    EXPECT_FALSE(login(entry.get()));
+    EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), wide(c.shown));
+    EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"loginCms"), std::wstring::npos);
+  }
 }
 
 TEST_F(EntryTest, SendWithoutRequestObjectFailsAndLeavesTheCapture) {

@@ -1,5 +1,7 @@
-// guardarPDF: the exact bytes, replacing what was there; files that cannot be
-// written name themselves and the system's reason; no PDF shows the notice.
+// guardarPDF: the exact bytes, replacing what was there only once all are
+// written; files that cannot be written name themselves and the system's
+// reason and leave nothing behind; no PDF shows the notice to a desktop user
+// and fails anywhere else.
 #include <algorithm>
 #include <vector>
 
@@ -16,6 +18,24 @@ std::vector<std::wstring> gNotices;
 void recordNotice(std::wstring_view text) {
   gNotices.emplace_back(text);
 }
+bool gDesktop = true;
+bool onDesktop() {
+  return gDesktop;
+}
+
+// Writers that stop short: half the bytes reported as all there is, and a
+// disk that fills up after half.
+bool writeHalf(void* file, const uint8_t* data, uint32_t size, uint32_t* written) {
+  DWORD done = 0;
+  const BOOL ok = WriteFile(file, data, size / 2, &done, nullptr);
+  *written = done;
+  return ok;
+}
+bool fillDisk(void* file, const uint8_t* data, uint32_t size, uint32_t* written) {
+  writeHalf(file, data, size, written);
+  SetLastError(ERROR_DISK_FULL);
+  return false;
+}
 
 std::string readAll(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -29,6 +49,8 @@ class Pdf : public ReplyTest {
   void SetUp() override {
     gNotices.clear();
     gNoticeHandler = recordNotice;
+    gDesktop = true;
+    gOnVisibleDesktop = onDesktop;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::wstring(temp) + L"corvel-pdf-" + std::to_wstring(GetCurrentProcessId());
@@ -36,6 +58,7 @@ class Pdf : public ReplyTest {
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
+    gFileWriter = savedWriter_;
     std::filesystem::remove_all(folder_);
     ReplyTest::TearDown();
   }
@@ -47,8 +70,17 @@ class Pdf : public ReplyTest {
     return hr;
   }
   std::wstring path(const wchar_t* name) const { return folder_ + L"\\" + name; }
+  // The names in the test's folder.
+  std::vector<std::wstring> entries() const {
+    std::vector<std::wstring> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder_))
+      found.push_back(e.path().filename().wstring());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
 
   std::wstring folder_;
+  const FileWriter savedWriter_ = gFileWriter;
 };
 
 TEST_F(Pdf, WritesTheExactBytesOverWhateverWasThere) {
@@ -93,11 +125,31 @@ TEST_F(Pdf, AFileThatCannotBeWrittenFailsNamingIt) {
   }
   CloseHandle(holder);
   EXPECT_EQ("previo", readAll(held));
-  EXPECT_FALSE(std::filesystem::exists(path(L"no-existe")));
-  EXPECT_FALSE(std::filesystem::exists(path(L"a")));
+  EXPECT_EQ(entries(), std::vector<std::wstring>{L"abierto.pdf"});  // nothing half-made
 }
 
-TEST_F(Pdf, NoPdfShowsTheNoticeAndTouchesNoFile) {
+TEST_F(Pdf, AShortWriteLeavesTheOldFileAndNoPartOfTheNew) {
+  auto reply = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "default"));
+  const std::wstring old = path(L"previa.pdf");
+  std::ofstream(std::filesystem::path(old), std::ios::binary) << "previo";
+  const struct {
+    const char* name;
+    FileWriter writer;
+  } cases[] = {{"half reported as done", writeHalf}, {"disk full", fillDisk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gFileWriter = c.writer;
+    for (const std::wstring& target : {old, path(L"nueva.pdf")}) {
+      EXPECT_EQ(E_UNEXPECTED, save(reply.get(), target));
+      EXPECT_THAT(takeErrorInfo().description,
+                  testing::StartsWith(L"No se pudo escribir el archivo \"" + target + L"\": "));
+    }
+    EXPECT_EQ("previo", readAll(old));
+    EXPECT_EQ(entries(), std::vector<std::wstring>{L"previa.pdf"});
+  }
+}
+
+TEST_F(Pdf, NoPdfShowsTheNoticeToADesktopUserAndTouchesNoFile) {
   auto message = readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores");
   ASSERT_TRUE(message->respuesta->pdf.empty());
   auto reply = rootOf(message);
@@ -110,6 +162,17 @@ TEST_F(Pdf, NoPdfShowsTheNoticeAndTouchesNoFile) {
   message->respuesta->SetSpecified_pdf({});
   EXPECT_EQ(S_OK, reply->guardarPDF(nullptr));
   EXPECT_EQ(2u, gNotices.size());
+}
+
+// A service or a task has nobody to close a box: no box, and the call fails
+// so that the caller does not take the PDF for saved.
+TEST_F(Pdf, NoPdfAwayFromTheDesktopFailsWithTheNoticesText) {
+  gDesktop = false;
+  auto reply = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores"));
+  EXPECT_EQ(E_UNEXPECTED, save(reply.get(), path(L"sin.pdf")));
+  EXPECT_EQ(L"PDF Inexistente.", takeErrorInfo().description);
+  EXPECT_TRUE(gNotices.empty());
+  EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

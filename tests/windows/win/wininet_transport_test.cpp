@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// clang-format off
+#include <psapi.h>  // after windows.h
+// clang-format on
 #include <wininet.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <iterator>
 
 #include "support/standin.h"
+#include "xml/xml.h"
 
 namespace {
 
@@ -121,6 +125,32 @@ TEST_F(WinInetTransportTest, LargeRepliesAreReadWhole) {
   standin::script(R"({"kind": "reply", "contentType": "text/xml", "chunked": true, "body": )" +
                   standin::quote(big) + "}");
   EXPECT_EQ(transport.post(plainPost(), {}).body, big);
+}
+
+// The reader takes documents up to its limit, so a reply up to it arrives
+// whole and one past it is refused as soon as it shows: from its declared
+// length, or once that many bytes have come.
+TEST_F(WinInetTransportTest, RepliesPastTheDocumentLimitAreRefusedWithoutKeepingThem) {
+  const size_t limit = corvel::xml::kMaxDocumentBytes;
+  auto large = [](size_t size, bool chunked) {
+    return R"({"kind": "large", "size": )" + std::to_string(size) + R"(, "chunked": )" +
+           (chunked ? "true" : "false") + "}";
+  };
+  standin::script(large(limit, true));
+  EXPECT_EQ(transport.post(plainPost(), {}).body.size(), limit);
+
+  const std::string refused = "La respuesta del servicio supera el l\xC3\xADmite de 64 MiB (" +
+                              std::to_string(limit) + " bytes) de un documento";
+  standin::script(large(limit + 1, false));
+  EXPECT_EQ(transportFailure(plainPost()), refused);
+
+  // Without a declared length: the process does not grow by the reply's size.
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+  standin::script(large(size_t{300} << 20, true));
+  EXPECT_EQ(transportFailure(plainPost()), refused);
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+  EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + (size_t{200} << 20));
 }
 
 // Replies below 300 and above are all handed back as they came.
