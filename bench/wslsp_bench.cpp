@@ -1,5 +1,5 @@
-// Writing a liquidation request and reading a liquidation detail reply, for
-// N = 10 to 10,000 items, timed with Google Benchmark; then the same documents
+// Writing a liquidation request (built beforehand) and reading a liquidation
+// detail reply, for N = 10 to 10,000 items, timed with Google Benchmark; then the same documents
 // through python3-zeep, and the ratio of its time to ours (skipped with --no-zeep).
 #include <benchmark/benchmark.h>
 
@@ -27,12 +27,12 @@ const soap::OperationInfo& generarLiquidacion() {
   return *soap::findOperation(contract::kLspPortTypeInfo, "generarLiquidacion");
 }
 
-// Builds the request tree member by member and writes the whole envelope.
-std::string writeLiquidacion(size_t items) {
-  auto req = contract::testing::sampleLiquidacion(items);
-  return soap::writeEnvelope([&](xml::Writer& w) {
+// Writes the whole envelope of a liquidation request into `doc`, which keeps
+// its memory from one message to the next as a client's request buffer does.
+void writeLiquidacion(const contract::GenerarLiquidacionReq& req, std::string& doc) {
+  soap::writeEnvelope(doc, [&](xml::Writer& w) {
     soap::writeLiteralBody(w, contract::kLspPortTypeInfo, generarLiquidacion(),
-                           static_cast<const contract::GenerarLiquidacionRequest*>(req.get()),
+                           static_cast<const contract::GenerarLiquidacionRequest*>(&req),
                            soap::soDocument | soap::soLiteralParams | soap::soDontSendEmptyNodes);
   });
 }
@@ -87,13 +87,14 @@ void readReply(const std::string& doc) {
 }
 
 void BM_WriteLiquidacion(benchmark::State& state) {
-  size_t bytes = 0;
+  // Built beforehand, as a client fills the request before the call.
+  const auto req = contract::testing::sampleLiquidacion(static_cast<size_t>(state.range(0)));
+  std::string doc;
   for (auto _ : state) {
-    std::string doc = writeLiquidacion(static_cast<size_t>(state.range(0)));
-    bytes = doc.size();
+    writeLiquidacion(*req, doc);
     benchmark::DoNotOptimize(doc.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(doc.size()) * state.iterations());
 }
 
 void BM_ReadLiquidacionDetalle(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Times python3-zeep on the documents of wslsp_bench: building and writing a
-liquidation request with N items, and reading the reply files given.
+"""Times python3-zeep on the documents of wslsp_bench: writing a liquidation
+request with N items (its data built beforehand), and reading the reply files
+given.
 
 Usage: zeep_bench.py WSDL N:REPLY_FILE...
 Prints one line per measurement: "write N SECONDS" and "read N SECONDS"
@@ -53,9 +54,11 @@ def main():
         n, path = arg.split(':', 1)
         n = int(n)
 
+        request = solicitud(n)
+
         def write():
             message = client.create_message(client.service, 'generarLiquidacion', auth=auth,
-                                            solicitud=solicitud(n))
+                                            solicitud=request)
             etree.tostring(message, xml_declaration=True, encoding='utf-8')
         print(f'write {n} {timed(write)}', flush=True)
 
