@@ -1,6 +1,7 @@
-// Writing a liquidation request (built beforehand) and reading a liquidation
-// detail reply, for N = 10 to 10,000 items, timed with Google Benchmark; then the same documents
-// through python3-zeep, and the ratio of its time to ours (skipped with --no-zeep).
+// Writing a liquidation request (built beforehand; and filled then written, as
+// a client does both) and reading a liquidation detail reply, for N = 10 to
+// 10,000 items, timed with Google Benchmark; then the same documents through
+// python3-zeep, and the ratio of its time to ours (skipped with --no-zeep).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -97,6 +98,16 @@ void BM_WriteLiquidacion(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(doc.size()) * state.iterations());
 }
 
+// The request filled member by member, as the COM wrappers fill it, then written.
+void BM_FillAndWriteLiquidacion(benchmark::State& state) {
+  std::string doc;
+  for (auto _ : state) {
+    writeLiquidacion(*contract::testing::sampleLiquidacion(static_cast<size_t>(state.range(0))), doc);
+    benchmark::DoNotOptimize(doc.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(doc.size()) * state.iterations());
+}
+
 void BM_ReadLiquidacionDetalle(benchmark::State& state) {
   const std::string& doc = cachedReply(static_cast<size_t>(state.range(0)));
   for (auto _ : state) readReply(doc);
@@ -104,17 +115,21 @@ void BM_ReadLiquidacionDetalle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillAndWriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLiquidacionDetalle)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's seconds per message and bytes per second, keyed "write/N"
-// or "read/N"; with --benchmark_repetitions, the medians.
+// Keeps each run's seconds per message and bytes per second, keyed "write/N",
+// "fill+write/N" or "read/N"; with --benchmark_repetitions, the medians.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string& name = run.run_name.function_name;
-      std::string key = (name.find("Write") != std::string::npos ? "write/" : "read/") + run.run_name.args;
+      std::string key = (name.find("FillAndWrite") != std::string::npos ? "fill+write/"
+                         : name.find("Write") != std::string::npos      ? "write/"
+                                                                        : "read/") +
+                        run.run_name.args;
       seconds[key] = run.GetAdjustedRealTime() / 1e6;  // the benchmarks report microseconds
       const auto rate = run.counters.find("bytes_per_second");
       if (rate != run.counters.end()) bytesPerSecond[key] = rate->second.value;
@@ -124,7 +139,7 @@ class Collector : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds, bytesPerSecond;
 };
 
-// Runs the zeep script over the same documents; "write/N" and "read/N" seconds.
+// Runs the zeep script over the same documents; "write/N", "fill+write/N" and "read/N" seconds.
 std::map<std::string, double> timeZeep() {
   std::map<std::string, double> seconds;
   auto dir = std::filesystem::temp_directory_path() / "corvel-bench";
@@ -160,14 +175,14 @@ int main(int argc, char** argv) {
     std::printf("  zeep did not run (is python3-zeep installed?)\n");
     return 0;
   }
-  std::printf("%-6s %7s %14s %10s %14s %10s %14s\n", "", "N", "ours (us)", "ours MB/s", "zeep (us)", "zeep/ours",
+  std::printf("%-10s %7s %14s %10s %14s %10s %14s\n", "", "N", "ours (us)", "ours MB/s", "zeep (us)", "zeep/ours",
               "ours per item");
-  for (const char* what : {"write", "read"}) {
+  for (const char* what : {"write", "fill+write", "read"}) {
     for (int64_t n : kSizes) {
       std::string key = std::string(what) + "/" + std::to_string(n);
       if (!ours.seconds.count(key) || !zeep.count(key)) continue;
       double mine = ours.seconds[key], theirs = zeep[key];
-      std::printf("%-6s %7lld %14.1f %10.1f %14.1f %9.1fx %11.3f us\n", what, static_cast<long long>(n), mine * 1e6,
+      std::printf("%-10s %7lld %14.1f %10.1f %14.1f %9.1fx %11.3f us\n", what, static_cast<long long>(n), mine * 1e6,
                   ours.bytesPerSecond[key] / 1e6, theirs * 1e6, theirs / mine, mine * 1e6 / static_cast<double>(n));
     }
   }
