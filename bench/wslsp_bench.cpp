@@ -1,6 +1,7 @@
-// Writing a liquidation request and reading a liquidation detail reply, for
-// N = 10 to 10,000 items, timed with Google Benchmark; then the same documents
-// through python3-zeep, and the ratio of its time to ours (skipped with --no-zeep).
+// Writing a liquidation request (built beforehand; and filled then written, as
+// a client does both) and reading a liquidation detail reply, for N = 10 to
+// 10,000 items, timed with Google Benchmark; then the same documents through
+// python3-zeep, and the ratio of its time to ours (skipped with --no-zeep).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,12 +29,12 @@ const soap::OperationInfo& generarLiquidacion() {
   return *soap::findOperation(contract::kLspPortTypeInfo, "generarLiquidacion");
 }
 
-// Builds the request tree member by member and writes the whole envelope.
-std::string writeLiquidacion(size_t items) {
-  auto req = contract::testing::sampleLiquidacion(items);
-  return soap::writeEnvelope([&](xml::Writer& w) {
+// Writes the whole envelope of a liquidation request into `doc`, which keeps
+// its memory from one message to the next as a client's request buffer does.
+void writeLiquidacion(const contract::GenerarLiquidacionReq& req, std::string& doc) {
+  soap::writeEnvelope(doc, [&](xml::Writer& w) {
     soap::writeLiteralBody(w, contract::kLspPortTypeInfo, generarLiquidacion(),
-                           static_cast<const contract::GenerarLiquidacionRequest*>(req.get()),
+                           static_cast<const contract::GenerarLiquidacionRequest*>(&req),
                            soap::soDocument | soap::soLiteralParams | soap::soDontSendEmptyNodes);
   });
 }
@@ -88,13 +89,24 @@ void readReply(const std::string& doc) {
 }
 
 void BM_WriteLiquidacion(benchmark::State& state) {
-  size_t bytes = 0;
+  // Built beforehand, as a client fills the request before the call.
+  const auto req = contract::testing::sampleLiquidacion(static_cast<size_t>(state.range(0)));
+  std::string doc;
   for (auto _ : state) {
-    std::string doc = writeLiquidacion(static_cast<size_t>(state.range(0)));
-    bytes = doc.size();
+    writeLiquidacion(*req, doc);
     benchmark::DoNotOptimize(doc.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(doc.size()) * state.iterations());
+}
+
+// The request filled member by member, as the COM wrappers fill it, then written.
+void BM_FillAndWriteLiquidacion(benchmark::State& state) {
+  std::string doc;
+  for (auto _ : state) {
+    writeLiquidacion(*contract::testing::sampleLiquidacion(static_cast<size_t>(state.range(0))), doc);
+    benchmark::DoNotOptimize(doc.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(doc.size()) * state.iterations());
 }
 
 void BM_ReadLiquidacionDetalle(benchmark::State& state) {
@@ -104,6 +116,7 @@ void BM_ReadLiquidacionDetalle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillAndWriteLiquidacion)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLiquidacionDetalle)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A client filling a list position after position, each get one past the
@@ -125,8 +138,8 @@ void BM_ListGets(benchmark::State& state, bool onePosition) {
 BENCHMARK_CAPTURE(BM_ListGets, FillPositions, false)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListGets, ReadOnePosition, true)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's seconds per message and bytes per second, keyed "write/N"
-// or "read/N"; with --benchmark_repetitions, the medians.
+// Keeps each run's seconds per message and bytes per second, keyed "write/N",
+// "fill+write/N" or "read/N"; with --benchmark_repetitions, the medians.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -134,7 +147,10 @@ class Collector : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string& name = run.run_name.function_name;
       if (name.find("Liquidacion") == std::string::npos) continue;  // not compared with zeep
-      std::string key = (name.find("Write") != std::string::npos ? "write/" : "read/") + run.run_name.args;
+      std::string key = (name.find("FillAndWrite") != std::string::npos ? "fill+write/"
+                         : name.find("Write") != std::string::npos      ? "write/"
+                                                                        : "read/") +
+                        run.run_name.args;
       seconds[key] = run.GetAdjustedRealTime() / 1e6;  // the benchmarks report microseconds
       const auto rate = run.counters.find("bytes_per_second");
       if (rate != run.counters.end()) bytesPerSecond[key] = rate->second.value;
@@ -144,7 +160,7 @@ class Collector : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds, bytesPerSecond;
 };
 
-// Runs the zeep script over the same documents; "write/N" and "read/N" seconds.
+// Runs the zeep script over the same documents; "write/N", "fill+write/N" and "read/N" seconds.
 std::map<std::string, double> timeZeep() {
   std::map<std::string, double> seconds;
   auto dir = std::filesystem::temp_directory_path() / "corvel-bench";
@@ -180,14 +196,14 @@ int main(int argc, char** argv) {
     std::printf("  zeep did not run (is python3-zeep installed?)\n");
     return 0;
   }
-  std::printf("%-6s %7s %14s %10s %14s %10s %14s\n", "", "N", "ours (us)", "ours MB/s", "zeep (us)", "zeep/ours",
+  std::printf("%-10s %7s %14s %10s %14s %10s %14s\n", "", "N", "ours (us)", "ours MB/s", "zeep (us)", "zeep/ours",
               "ours per item");
-  for (const char* what : {"write", "read"}) {
+  for (const char* what : {"write", "fill+write", "read"}) {
     for (int64_t n : kSizes) {
       std::string key = std::string(what) + "/" + std::to_string(n);
       if (!ours.seconds.count(key) || !zeep.count(key)) continue;
       double mine = ours.seconds[key], theirs = zeep[key];
-      std::printf("%-6s %7lld %14.1f %10.1f %14.1f %9.1fx %11.3f us\n", what, static_cast<long long>(n), mine * 1e6,
+      std::printf("%-10s %7lld %14.1f %10.1f %14.1f %9.1fx %11.3f us\n", what, static_cast<long long>(n), mine * 1e6,
                   ours.bytesPerSecond[key] / 1e6, theirs * 1e6, theirs / mine, mine * 1e6 / static_cast<double>(n));
     }
   }

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Times python3-zeep on the documents of wslsp_bench: building and writing a
-liquidation request with N items, and reading the reply files given.
+"""Times python3-zeep on the documents of wslsp_bench: writing a liquidation
+request with N items (its data built beforehand, and built then written), and
+reading the reply files given.
 
 Usage: zeep_bench.py WSDL N:REPLY_FILE...
-Prints one line per measurement: "write N SECONDS" and "read N SECONDS"
-(seconds per message).
+Prints one line per measurement, in seconds per message: "write N SECONDS",
+"fill+write N SECONDS" and "read N SECONDS".
 """
 import sys
 import time
@@ -53,11 +54,14 @@ def main():
         n, path = arg.split(':', 1)
         n = int(n)
 
-        def write():
+        def write(request):
             message = client.create_message(client.service, 'generarLiquidacion', auth=auth,
-                                            solicitud=solicitud(n))
+                                            solicitud=request)
             etree.tostring(message, xml_declaration=True, encoding='utf-8')
-        print(f'write {n} {timed(write)}', flush=True)
+
+        request = solicitud(n)
+        print(f'write {n} {timed(lambda: write(request))}', flush=True)
+        print(f'fill+write {n} {timed(lambda: write(solicitud(n)))}', flush=True)
 
         reply = open(path, 'rb').read()
 

@@ -1,6 +1,8 @@
 #include "soap/serializer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
@@ -27,8 +29,9 @@ void writeNil(xml::Writer& w, const MemberInfo& m, const WriteOptions& o) {
 }
 
 void writeScalar(xml::Writer& w, const MemberInfo& m, const WriteOptions& o, std::string_view text) {
+  if (!o.resetDefaultNamespace) return w.element(m.name, text);
   startMember(w, m, o);
-  if (!text.empty()) w.text(text);
+  w.text(text);
   w.end();
 }
 
@@ -37,9 +40,8 @@ void writeMember(xml::Writer& w, const MemberInfo& m, const void* object, const 
   const WriteOptions inner{o.dontSendEmptyNodes, false};
   void* field = m.field ? m.field(const_cast<void*>(object)) : nullptr;
   auto integer = [&](int64_t v) {
-    scratch.clear();
-    appendInteger(scratch, v);
-    writeScalar(w, m, o, scratch);
+    char digits[24];
+    writeScalar(w, m, o, std::string_view(digits, std::to_chars(digits, std::end(digits), v).ptr));
   };
   auto floating = [&](double v) {
     scratch.clear();

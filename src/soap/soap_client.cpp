@@ -45,8 +45,8 @@ const xml::Element* childNoCase(const xml::Element& parent, std::string_view loc
 
 }  // namespace
 
-std::string writeEnvelope(const SoapClient::BodyWriter& writeBody) {
-  std::string out;
+void writeEnvelope(std::string& out, const SoapClient::BodyWriter& writeBody) {
+  out.clear();
   xml::Writer w(out);
   w.declaration();
   w.start("SOAP-ENV:Envelope");
@@ -57,7 +57,6 @@ std::string writeEnvelope(const SoapClient::BodyWriter& writeBody) {
   if (writeBody) writeBody(w);
   w.end();
   w.end();
-  return out;
 }
 
 SoapClient::SoapClient(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
@@ -74,7 +73,16 @@ SoapReply SoapClient::execute(std::string_view methodName, std::string_view soap
   request.url = url_;
   request.soapAction = std::string(soapAction);
   request.contentType = std::string(kContentType);
-  request.body = writeEnvelope(writeBody);
+  // The envelope is written into the buffer of the previous call and given
+  // back to it when this one ends: a large request does not pay for fresh
+  // memory again on every call.
+  writeEnvelope(requestBuffer_, writeBody);
+  request.body = std::move(requestBuffer_);
+  struct GiveBack {
+    std::string& from;
+    std::string& to;
+    ~GiveBack() { to = std::move(from); }
+  } giveBack{request.body, requestBuffer_};
   if (before_) before_(methodName, request.body);
 
   // The SOAPAction is shown as the header carries it, quotes included.

@@ -96,11 +96,13 @@ class SoapClient {
   TransportOptions transportOptions_;
   BeforeExecute before_;
   AfterExecute after_;
+  std::string requestBuffer_;  // the last request's memory, kept for the next
 };
 
-// The request document: XML declaration, SOAP-ENV:Envelope declaring the
-// SOAP-ENV, xsd and xsi prefixes, and a Body holding what `writeBody` writes.
-std::string writeEnvelope(const SoapClient::BodyWriter& writeBody);
+// Writes the request document into `out`, replacing what it held but keeping
+// its capacity: XML declaration, SOAP-ENV:Envelope declaring the SOAP-ENV, xsd
+// and xsi prefixes, and a Body holding what `writeBody` writes.
+void writeEnvelope(std::string& out, const SoapClient::BodyWriter& writeBody);
 
 // Throws SoapHttpError for a status of 300 or more (but 500) or a text/plain
 // or text/html content type; `url` goes into the message.

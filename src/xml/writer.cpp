@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "xml/chars.h"
 #include "xml/xml.h"
@@ -6,14 +8,14 @@
 namespace corvel::xml {
 namespace {
 
-using detail::appendUtf8;
+using corvel::putUtf8;
 using detail::codePointName;
 using detail::isXmlChar;
 
-// What each byte becomes; nullptr when it stands as it is. CR is always a
+// What each byte becomes; empty when it stands as it is. CR is always a
 // reference so that a reader's line-end handling cannot eat it, and in
 // attributes TAB and LF too, so that value normalisation keeps them.
-using Escapes = std::array<const char*, 256>;
+using Escapes = std::array<std::string_view, 256>;
 
 constexpr Escapes escapes(bool inAttribute) {
   Escapes e{};
@@ -30,6 +32,27 @@ constexpr Escapes escapes(bool inAttribute) {
 }
 constexpr Escapes kTextEscapes = escapes(false);
 constexpr Escapes kAttributeEscapes = escapes(true);
+
+// The bytes that stand in character data as they are and need no check:
+// ASCII other than the controls (TAB and LF aside) and the escaped ones.
+constexpr std::array<bool, 256> plainBytes() {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[b] = kTextEscapes[b].empty();
+  plain['\t'] = plain['\n'] = true;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlain = plainBytes();
+
+bool isPlain(std::string_view utf8) {
+  for (char c : utf8)
+    if (!kPlain[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+char* put(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
 
 [[noreturn]] void refuse(std::string_view member, const std::string& problem, size_t position) {
   std::string message = member.empty() ? std::string("Cannot write text")
@@ -82,7 +105,7 @@ void appendEscaped(std::string& out, std::string_view utf8, bool inAttribute) {
   const Escapes& escape = inAttribute ? kAttributeEscapes : kTextEscapes;
   size_t from = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {
-    if (const char* replacement = escape[static_cast<unsigned char>(utf8[i])]) {
+    if (const std::string_view replacement = escape[static_cast<unsigned char>(utf8[i])]; !replacement.empty()) {
       out.append(utf8.data() + from, i - from);
       out.append(replacement);
       from = i + 1;
@@ -96,10 +119,11 @@ void Writer::declaration() {
 }
 
 void Writer::start(std::string_view qname) {
-  closeStartTag();
-  out_ += '<';
-  out_ += qname;
-  open_.emplace_back(qname);
+  char* p = growContent(1 + qname.size());
+  *p++ = '<';
+  put(p, qname);
+  names_.append(qname);
+  open_.push_back(qname.size());
   startOpen_ = true;
 }
 
@@ -117,6 +141,10 @@ void Writer::attribute(std::string_view qname, std::string_view value) {
 
 void Writer::text(std::string_view utf8, std::string_view member) {
   if (utf8.empty()) return;
+  if (isPlain(utf8)) {
+    put(growContent(utf8.size()), utf8);
+    return;
+  }
   check(utf8, member);
   closeStartTag();
   appendEscaped(out_, utf8, false);
@@ -125,37 +153,89 @@ void Writer::text(std::string_view utf8, std::string_view member) {
 void Writer::text(std::u16string_view utf16, std::string_view member) {
   if (utf16.empty()) return;
   closeStartTag();
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    if (c < 0x80) {
-      if (const char* replacement = kTextEscapes[c]) {
-        out_ += replacement;
+  // In slices, each written into room for its longest form: five bytes a
+  // unit ("&amp;"; a surrogate pair takes four for two).
+  constexpr size_t kSlice = 4096, kMaxBytesPerUnit = 5;
+  for (size_t i = 0; i < utf16.size();) {
+    const size_t at = out_.size(), sliceEnd = std::min(utf16.size(), i + kSlice);
+    char* const begin = grow((sliceEnd - i) * kMaxBytesPerUnit);
+    char* p = begin;
+    auto fail = [&](const std::string& problem, size_t position) {
+      out_.resize(at + static_cast<size_t>(p - begin));
+      refuse(member, problem, position);
+    };
+    for (; i < sliceEnd; ++i) {
+      char32_t c = utf16[i];
+      if (c < 0x80) {
+        if (kPlain[c]) {
+          *p++ = static_cast<char>(c);
+        } else if (!kTextEscapes[c].empty()) {
+          p = put(p, kTextEscapes[c]);
+        } else {
+          fail("character " + codePointName(c) + ", which XML does not allow,", i + 1);
+        }
         continue;
       }
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-               utf16[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      refuse(member, "lone surrogate " + codePointName(c), i + 1);
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+          utf16[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        fail("lone surrogate " + codePointName(c), i + 1);
+      }
+      if (!isXmlChar(c)) fail("character " + codePointName(c) + ", which XML does not allow,", i + 1);
+      p = putUtf8(p, c);
     }
-    if (!isXmlChar(c))
-      refuse(member, "character " + codePointName(c) + ", which XML does not allow,", i + 1);
-    appendUtf8(out_, c);
+    out_.resize(at + static_cast<size_t>(p - begin));
   }
+}
+
+void Writer::element(std::string_view qname, std::string_view utf8, std::string_view member) {
+  if (utf8.empty() || !isPlain(utf8)) {
+    start(qname);
+    text(utf8, member);
+    return end();
+  }
+  char* p = growContent(2 * qname.size() + utf8.size() + 5);
+  *p++ = '<';
+  p = put(p, qname);
+  *p++ = '>';
+  p = put(p, utf8);
+  *p++ = '<';
+  *p++ = '/';
+  p = put(p, qname);
+  *p = '>';
 }
 
 void Writer::end() {
   if (open_.empty()) throw WriteError("XML writer: end() without an open element");
+  const size_t size = open_.back();
   if (startOpen_) {
-    out_ += "/>";
+    char* p = grow(2);
+    p[0] = '/', p[1] = '>';
     startOpen_ = false;
   } else {
-    out_ += "</";
-    out_ += open_.back();
-    out_ += '>';
+    char* p = grow(size + 3);
+    p[0] = '<', p[1] = '/';
+    p = put(p + 2, std::string_view(names_).substr(names_.size() - size));
+    *p = '>';
   }
+  names_.resize(names_.size() - size);
   open_.pop_back();
+}
+
+char* Writer::grow(size_t n) {
+  const size_t at = out_.size();
+  out_.resize(at + n);
+  return out_.data() + at;
+}
+
+char* Writer::growContent(size_t n) {
+  const bool closeStart = startOpen_;
+  startOpen_ = false;
+  char* p = grow(closeStart + n);
+  if (closeStart) *p++ = '>';
+  return p;
 }
 
 void Writer::closeStartTag() {

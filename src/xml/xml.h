@@ -116,6 +116,9 @@ class Writer {
   // Writes UTF-16 character data, transcoded and escaped; a lone surrogate, a
   // C0 control other than TAB, LF, CR, or U+FFFE/U+FFFF raises WriteError naming `member`.
   void text(std::u16string_view utf16, std::string_view member);
+  // Writes an element that holds just this UTF-8 text, as start(), text() and
+  // end() would.
+  void element(std::string_view qname, std::string_view utf8, std::string_view member = {});
   // Closes the innermost open element (as <a/> when it got no content);
   // WriteError when none is open.
   void end();
@@ -124,8 +127,14 @@ class Writer {
 
  private:
   void closeStartTag();
+  // Lengthens the output by n bytes and returns where they start.
+  char* grow(size_t n);
+  // The same for content: first closes the start tag still open, if any.
+  char* growContent(size_t n);
   std::string& out_;
-  std::vector<std::string> open_;
+  // The names of the open elements, one after the other, and their lengths.
+  std::string names_;
+  std::vector<size_t> open_;
   bool startOpen_ = false;
 };
 

@@ -239,6 +239,21 @@ class Scripting(unittest.TestCase):
         server.post_control("/reset", {})
         self.assertEqual(server.post(LAST_NUMBER)[0], 200)
 
+    def test_each_reply_comes_whole_in_one_write(self):
+        # One TLS read returns one record: a reply written in pieces would
+        # come back short here.
+        server.post_control("/script", {"kind": "reply", "status": 200, "contentType": "text/xml", "body": "<a/>"})
+        for ending in (b"\r\n\r\n<a/>", b"\r\n0\r\n\r\n"):
+            context = ssl.create_default_context(cafile=os.path.join(server.pki, "server-ca.crt"))
+            with context.wrap_socket(socket.create_connection(("127.0.0.1", server.port), 10),
+                                     server_hostname="fwshomo.afip.gov.ar") as tls:
+                tls.sendall(b"POST /wslsp/LspService HTTP/1.1\r\nHost: fwshomo.afip.gov.ar\r\n"
+                            b"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: " + LAST_NUMBER_ACTION.encode() +
+                            b"\r\nContent-Length: %d\r\n\r\n%s" % (len(LAST_NUMBER), LAST_NUMBER))
+                reply = tls.recv(1 << 20)
+            self.assertTrue(reply.startswith(b"HTTP/1.1 200 OK\r\n"), reply[:80])
+            self.assertTrue(reply.endswith(ending), reply[-80:])
+
     def test_delay_holds_the_reply_back(self):
         server.post_control("/script", {"kind": "pass", "delay": 1})
         start = time.time()

@@ -7,6 +7,7 @@ tests use to script replies and read what was received. See README.md."""
 import argparse
 import base64
 import importlib.util
+import io
 import json
 import logging
 import os
@@ -81,9 +82,30 @@ def scripted_reply(action):
     return None
 
 
+def send_whole(handler, status, reason, headers, body):
+    """Writes a reply, status line, headers and body, with one write: a reply
+    in pieces leaves the client's TCP waiting on delayed acknowledgement for
+    the rest. `body` is sent as it is (already framed when chunked)."""
+    whole = io.BytesIO()
+    wfile, handler.wfile = handler.wfile, whole
+    try:
+        handler.send_response(status, reason)
+        for k, v in headers:
+            handler.send_header(k, v)
+        handler.end_headers()
+    finally:
+        handler.wfile = wfile
+    whole.write(body)
+    handler.wfile.write(whole.getbuffer())
+    handler.wfile.flush()
+
+
 class ServiceHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "standin"
+    # A reply past one TLS record is several writes: none may wait for the
+    # acknowledgement of the one before.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         log.info("%s:%d %s", self.headers.get("Host", "-") if hasattr(self, "headers") else "-",
@@ -155,22 +177,14 @@ class ServiceHandler(BaseHTTPRequestHandler):
     def send(self, reply, delay):
         if delay:
             time.sleep(delay)
+        if reply.chunked:
+            pieces = [reply.body[i:i + CHUNK] for i in range(0, len(reply.body), CHUNK)]
+            body = b"".join(b"%x\r\n%s\r\n" % (len(piece), piece) for piece in pieces) + b"0\r\n\r\n"
+            headers = reply.headers + [("Transfer-Encoding", "chunked")]
+        else:
+            body, headers = reply.body, reply.headers + [("Content-Length", str(len(reply.body)))]
         try:
-            self.send_response(reply.status, reply.reason)
-            for k, v in reply.headers:
-                self.send_header(k, v)
-            if reply.chunked:
-                self.send_header("Transfer-Encoding", "chunked")
-                self.end_headers()
-                for i in range(0, len(reply.body), CHUNK):
-                    piece = reply.body[i:i + CHUNK]
-                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-                self.wfile.write(b"0\r\n\r\n")
-            else:
-                self.send_header("Content-Length", str(len(reply.body)))
-                self.end_headers()
-                self.wfile.write(reply.body)
-            self.wfile.flush()
+            send_whole(self, reply.status, reply.reason, headers, body)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
             self.close_connection = True
 
@@ -227,17 +241,15 @@ class TlsServer(ThreadingHTTPServer):
 
 class ControlHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         log.info("control %s", fmt % args)
 
     def reply(self, status, payload):
         body = json.dumps(payload).encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        send_whole(self, status, None, [("Content-Type", "application/json"), ("Content-Length", str(len(body)))],
+                   body)
 
     def do_GET(self):
         state = self.server.state

@@ -59,6 +59,23 @@ TEST_F(SoapClientTest, WritesTheDocumentLiteralEnvelope) {
   EXPECT_EQ(transport->last.contentType, "text/xml; charset=utf-8");
 }
 
+// The request buffer is kept from call to call: a short request after a long
+// one carries nothing of it.
+TEST_F(SoapClientTest, EachCallSendsItsOwnEnvelopeOnly) {
+  transport->reply(200, envelope("<ns2:Root xmlns:ns2='urn:fixture/'><number>3</number></ns2:Root>"));
+  echo();
+  const std::string shortBody = transport->last.body;
+  std::string hooked;
+  client.setOnBeforeExecute([&](std::string_view, std::string_view request) { hooked = request; });
+  Root longer;
+  longer.leaf = std::make_unique<Leaf>();
+  echo(longer);
+  EXPECT_GT(transport->last.body.size(), shortBody.size());
+  echo();
+  EXPECT_EQ(transport->last.body, shortBody);
+  EXPECT_EQ(hooked, shortBody);
+}
+
 TEST_F(SoapClientTest, OperationWithoutArgumentSendsAnEmptyBody) {
   transport->reply(200, envelope("<Leaf><code>2</code></Leaf>"));
   Leaf response;

@@ -63,6 +63,56 @@ TEST(XmlWriter, TranscodesUtf16Text) {
   EXPECT_EQ(out, "<a>\xC3\xB1&lt;\xF0\x9F\x98\x80&amp;&#13;</a>");
 }
 
+TEST(XmlWriter, ElementWritesWhatStartTextAndEndWould) {
+  for (std::string_view text : {"12", "", "a<b&c>", "tab\tlf\ncr\r", "\xC3\xB1" "and\xC3\xBA", "]]>"}) {
+    SCOPED_TRACE(text);
+    std::string byElement, byParts;
+    Writer e(byElement), p(byParts);
+    for (Writer* w : {&e, &p}) w->start("r");  // the parent's start tag is still open
+    e.element("cantidadKgVivo", text);
+    p.start("cantidadKgVivo");
+    p.text(text);
+    p.end();
+    for (Writer* w : {&e, &p}) {
+      w->element("n", "1");
+      w->end();
+    }
+    EXPECT_EQ(byElement, byParts);
+    EXPECT_EQ(e.depth(), 0u);
+  }
+  std::string out;
+  Writer w(out);
+  try {
+    w.element("detalle", "ok\x01", "detalle");
+    ADD_FAILURE() << "written";
+  } catch (const WriteError& e) {
+    EXPECT_EQ(e.what(), std::string("Cannot write \"detalle\": character U+0001, which XML does not allow, at position 3"));
+  }
+}
+
+// Long texts are transcoded in slices: a pair split across slices, and
+// positions counted over the whole text.
+TEST(XmlWriter, LongUtf16TextsAcrossSlices) {
+  for (size_t lead : {4095u, 4096u, 10000u}) {
+    SCOPED_TRACE(lead);
+    std::string out;
+    Writer w(out);
+    w.start("a");
+    w.text(std::u16string(lead, u'x') + u"\U0001F600&\u00F1", "m");
+    w.end();
+    EXPECT_EQ(out, "<a>" + std::string(lead, 'x') + "\xF0\x9F\x98\x80&amp;\xC3\xB1</a>");
+    std::string bad;
+    Writer v(bad);
+    try {
+      v.text(std::u16string(lead, u'x') + u"y\x0002", "m");
+      ADD_FAILURE() << "written";
+    } catch (const WriteError& e) {
+      EXPECT_EQ(e.what(), "Cannot write \"m\": character U+0002, which XML does not allow, at position " +
+                              std::to_string(lead + 2));
+    }
+  }
+}
+
 TEST(XmlWriter, RefusesCharactersXmlCannotCarryNamingTheMember) {
   struct Case {
     const char* what;
