@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/utf.h"
 #include "com/messages.h"
+#include "win/wininet_transport.h"
 
 namespace corvel::com {
 namespace {
@@ -40,27 +41,9 @@ bool writeOnce(void* file, const uint8_t* data, uint32_t size, uint32_t* written
   return ok != 0;
 }
 
-std::string utf8(std::wstring_view text) {
-  return toUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-// The system's text for an error code, without its trailing line break.
-std::string systemReason(DWORD code) {
-  wchar_t* buffer = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring reason(buffer ? buffer : L"", n);
-  LocalFree(buffer);
-  while (!reason.empty() &&
-         (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
-    reason.pop_back();
-  if (reason.empty()) reason = L"error " + std::to_wstring(code);
-  return utf8(reason);
-}
 
 [[noreturn]] void fileError(const char* pattern, std::u16string_view name, DWORD code) {
-  throw Error(format(pattern, {toUtf8(name), systemReason(code)}));
+  throw Error(format(pattern, {toUtf8(name), win::systemErrorText(code)}));
 }
 
 // A new file beside the target, open for writing and shared with nobody; it

@@ -54,12 +54,6 @@ void check(HRESULT hr) {
   throw Error(description, hr);
 }
 
-std::string withoutLineEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text;
-}
-
 struct FileHandle {
   HANDLE h;
   ~FileHandle() {
@@ -224,14 +218,14 @@ void Twslsp::GuardarArchivo(const char* fileName, const std::string& content) co
                               FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (file.h == INVALID_HANDLE_VALUE)
     throw Error(format(automation::messages::kCannotCreateFile,
-                       {path, withoutLineEnd(win::systemErrorText(GetLastError()))}));
+                       {path, win::systemErrorText(GetLastError())}));
   size_t done = 0;
   while (done < content.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size() - done, 1u << 30));
     DWORD written = 0;
     if (!WriteFile(file.h, content.data() + done, chunk, &written, nullptr) || written == 0)
       throw Error(format(automation::messages::kCannotWriteFile,
-                         {path, withoutLineEnd(win::systemErrorText(GetLastError()))}));
+                         {path, win::systemErrorText(GetLastError())}));
     done += written;
   }
 }

@@ -41,9 +41,7 @@ struct MessageClose {
 };
 
 [[noreturn]] void signingFailed() {
-  std::string text = systemErrorText(GetLastError());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  throw Error(format(wsaa::messages::kSigningFailed, {text}));
+  throw Error(format(wsaa::messages::kSigningFailed, {systemErrorText(GetLastError())}));
 }
 
 // The key as a CryptoAPI PRIVATEKEYBLOB, in wiped storage.

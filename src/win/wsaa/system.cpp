@@ -26,12 +26,6 @@ struct FileHandle {
   }
 };
 
-std::string withoutLineEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text;
-}
-
 // The name as the system resolves it: a relative one from the current folder.
 std::string fullPath(const std::string& path) {
   const std::wstring name = widePath(path);
@@ -50,7 +44,7 @@ std::string fullPath(const std::string& path) {
 
 [[noreturn]] void cannotOpen(const std::string& path, DWORD code) {
   throw Error(format(wsaa::messages::kCannotOpenFile,
-                     {fullPath(path), withoutLineEnd(systemErrorText(code))}));
+                     {fullPath(path), systemErrorText(code)}));
 }
 
 }  // namespace
