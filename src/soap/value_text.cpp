@@ -63,10 +63,15 @@ struct Rounded {
 
 // The nearest such number.
 Rounded round15(double value) {
-  // d.dddddddddddddde±x: the 15 significant digits, correctly rounded.
+  // d.ddde±x. The shortest digits that read back are the 15-digit rounding
+  // whenever there are at most 15 of them and the value is normal: they lie
+  // within half an ulp of it, less than half a step of 15 digits. Else the
+  // slower fixed precision, correctly rounded.
   char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-  std::string_view sci(buf, end - buf);
+  std::string_view sci(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr);
+  const size_t mantissa = sci.find('e') - (sci[0] == '-');
+  if (mantissa > 16 || !std::isnormal(value))  // 16: fifteen digits and the point
+    sci = std::string_view(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr);
   Rounded r{};
   r.negative = sci[0] == '-';
   if (r.negative) sci.remove_prefix(1);

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -281,6 +284,28 @@ TEST(FloatToDecimalText, AnyFiniteDoubleReadsBackWithoutAnExponent) {
     if (std::isnormal(value)) {
       ASSERT_LE(std::fabs(got - value), std::fabs(value) * 1e-14) << text;
     }
+  }
+}
+
+// The digits written are the C library's correctly rounded 15 (printf's
+// "%.14e"), for values of few digits as for values of 17 and subnormals.
+TEST(FloatToDecimalText, DigitsAreTheCorrectlyRoundedFifteen) {
+  auto digitsOf = [](std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '-' || c == '.'; }),
+               text.end());
+    text.erase(0, text.find_first_not_of('0'));
+    text.erase(text.find_last_not_of('0') + 1);
+    return text;
+  };
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 50000; ++i) {
+    double value = std::bit_cast<double>(random());
+    if (i % 2) value = std::round(value * 1e3) / 1e3;  // few digits, as amounts have
+    if (!std::isfinite(value) || value == 0 || std::fabs(value) > 1e308) continue;
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.14e", value);
+    std::string mantissa(expected, std::strchr(expected, 'e'));
+    ASSERT_EQ(digitsOf(FloatToDecimalText(value)), digitsOf(mantissa)) << expected;
   }
 }
 
