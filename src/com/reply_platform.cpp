@@ -41,7 +41,6 @@ bool writeOnce(void* file, const uint8_t* data, uint32_t size, uint32_t* written
   return ok != 0;
 }
 
-
 [[noreturn]] void fileError(const char* pattern, std::u16string_view name, DWORD code) {
   throw Error(format(pattern, {toUtf8(name), win::systemErrorText(code)}));
 }
