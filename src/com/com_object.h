@@ -1,7 +1,7 @@
 // The base of all 40 classes: reference counting with aggregation, IDispatch
 // (names from the generated tables, calls through the type library),
-// ISupportErrorInfo and IProvideClassInfo. A
-// class derives from ComObject<I> for its interface I and writes only its members.
+// ISupportErrorInfo and IProvideClassInfo. A class derives from ComObject<I>
+// for its interface I and writes only its members.
 #pragma once
 
 #include <oaidl.h>
