@@ -317,7 +317,7 @@ class ProxyTest : public WinInetTransportTest {
     o.proxyPassword = password;
     return o;
   }
-  // Each test logs in to its own host: WinINet keeps a tunnel open for reuse.
+  // A login request; each test logs in to a host of its own.
   HttpRequest login(const std::string& url) {
     HttpRequest r = plainPost(url, "<loginCms/>");
     r.soapAction = "";
