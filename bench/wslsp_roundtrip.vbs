@@ -1,6 +1,6 @@
 ' Times WSLSP calls through the stand-in: one login, then each query CALLS
-' times after a first call that opens the connection. Prints milliseconds per
-' call. Run by wslsp_roundtrip.sh inside the harness.
+' times after a first call of its own; every call opens and closes its own
+' connection. Prints milliseconds per call. Run by wslsp_roundtrip.sh inside the harness.
 Option Explicit
 
 Dim env, calls, ws, i, started, reply

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/utf.h"
+#include "win/messages.h"
 #include "xml/xml.h"
 
 namespace corvel::win {
@@ -18,11 +19,8 @@ using soap::TransportError;
 // WinINet writes bodies above this size in pieces of at most this size.
 constexpr size_t kMaxPiece = 32768;
 constexpr DWORD kReadChunk = 65536;
-// How often a send that WinINet asks to repeat (ERROR_INTERNET_FORCE_RETRY) is made.
+// How often a send that an authentication challenge asks to repeat is made.
 constexpr int kMaxSendAttempts = 3;
-// A reply past the reader's document limit could never be read.
-constexpr char kReplyTooLarge[] =
-    "La respuesta del servicio supera el l\xC3\xADmite de %s MiB (%s bytes) de un documento";
 
 struct HandleCloser {
   void operator()(HINTERNET h) const noexcept { InternetCloseHandle(h); }
@@ -79,7 +77,7 @@ Target crack(const std::string& url) {
   t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
   t.host = piece(parts.lpszHostName, parts.dwHostNameLength);
   if ((!t.secure && parts.nScheme != INTERNET_SCHEME_HTTP) || t.host.empty())
-    throw TransportError("URL no soportada: " + url);
+    throw TransportError(format(messages::kUnsupportedUrl, {url}));
   t.port = parts.nPort;
   t.object = piece(parts.lpszUrlPath, parts.dwUrlPathLength) +
              piece(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -103,18 +101,26 @@ std::wstring queryText(HINTERNET request, DWORD info) {
   }
 }
 
+// A numeric header of the reply, or of the status line; false when it has none.
+bool queryNumber(HINTERNET request, DWORD info, DWORD& value) {
+  DWORD size = sizeof value;
+  return HttpQueryInfoW(request, info | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
+}
+
 [[noreturn]] void throwTooLarge() {
-  throw TransportError(format(kReplyTooLarge, {std::to_string(xml::kMaxDocumentBytes >> 20),
-                                               std::to_string(xml::kMaxDocumentBytes)}));
+  throw TransportError(format(
+      messages::kReplyTooLarge,
+      {std::to_string(xml::kMaxDocumentBytes >> 20), std::to_string(xml::kMaxDocumentBytes)}));
 }
 
 // The reply's body, read until it ends or passes what the reader accepts: a
-// larger reply could never be read, so it is not kept either.
+// larger reply could never be read, so it is not kept either. A body shorter
+// than its declared length was cut on the way.
 std::string readBody(HINTERNET request) {
   std::string body;
-  DWORD declared = 0, size = sizeof declared;
-  if (HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size,
-                     nullptr)) {
+  DWORD declared = 0;
+  const bool hasLength = queryNumber(request, HTTP_QUERY_CONTENT_LENGTH, declared);
+  if (hasLength) {
     if (declared > xml::kMaxDocumentBytes) throwTooLarge();
     body.reserve(size_t{declared} + kReadChunk);  // the last read needs room too
   }
@@ -124,16 +130,21 @@ std::string readBody(HINTERNET request) {
     DWORD read = 0;
     if (!InternetReadFile(request, body.data() + at, kReadChunk, &read)) throwLastError();
     body.resize(at + read);
-    if (read == 0) return body;
+    if (read == 0) break;
     if (body.size() > xml::kMaxDocumentBytes) throwTooLarge();
   }
+  if (hasLength && body.size() < declared)
+    throw TransportError(
+        format(messages::kCutShort, {std::to_string(body.size()), std::to_string(declared)}));
+  return body;
 }
 
+// The reply's status; WinINet has none when the connection closed before a
+// byte of the reply.
 DWORD statusOf(HINTERNET request) {
-  DWORD status = 0, size = sizeof status;
-  if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                      nullptr))
-    throwLastError();
+  DWORD status = 0;
+  if (!queryNumber(request, HTTP_QUERY_STATUS_CODE, status)) throwLastError();
+  if (status == 0) throw TransportError(messages::kNoAnswer);
   return status;
 }
 
@@ -151,8 +162,16 @@ void sendInPieces(HINTERNET request, const std::string& body) {
       at += written;
     }
     if (HttpEndRequestW(request, nullptr, 0, 0)) return;
-    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt == kMaxSendAttempts)
-      throwLastError();
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNET_FORCE_RETRY) throw TransportError(systemErrorText(error));
+    // WinINet asks for the request again after an authentication challenge it
+    // can answer, and also after a connection dropped that may have delivered
+    // it: only a challenge says that the server did not act on it.
+    DWORD status = 0;
+    queryNumber(request, HTTP_QUERY_STATUS_CODE, status);
+    if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ)
+      throw TransportError(messages::kNoAnswer);
+    if (attempt == kMaxSendAttempts) throw TransportError(systemErrorText(error));
   }
 }
 
@@ -167,8 +186,7 @@ void sendWhole(HINTERNET request, const std::string& body) {
 Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpRequest& request,
                    const soap::TransportOptions& options, bool proxyCredentials) {
   DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE |
-                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION |
-                INTERNET_FLAG_NO_UI;
+                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
   if (target.secure) flags |= INTERNET_FLAG_SECURE;
   Handle http = check(HttpOpenRequestW(connection, L"POST", target.object.c_str(), nullptr, nullptr,
                                        nullptr, flags, 0));
@@ -180,8 +198,12 @@ Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpR
     setText(http.get(), INTERNET_OPTION_PROXY_USERNAME, wide(options.proxyUserName));
     setText(http.get(), INTERNET_OPTION_PROXY_PASSWORD, wide(options.proxyPassword));
   }
-  const std::wstring headers = wide("SOAPAction: \"" + request.soapAction +
-                                    "\"\r\nContent-Type: " + request.contentType + "\r\n");
+  // One request per connection, closed after its reply: WinINet sends a
+  // request again, unseen, when a connection it kept for reuse closes without
+  // an answer, and what the service acts on must reach it once.
+  const std::wstring headers =
+      wide("SOAPAction: \"" + request.soapAction + "\"\r\nContent-Type: " + request.contentType +
+           "\r\nConnection: close\r\n");
   if (!HttpAddRequestHeadersW(http.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
     throwLastError();
@@ -223,8 +245,7 @@ std::string systemErrorText(unsigned long code) {
 soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
                                           const soap::TransportOptions& options) {
   const Target target = crack(request.url);
-  if (request.body.size() > MAXDWORD)
-    throw TransportError("Cuerpo de la solicitud demasiado grande");
+  if (request.body.size() > MAXDWORD) throw TransportError(messages::kBodyTooLarge);
   const bool viaProxy = !options.proxy.empty();
   const std::wstring proxy = wide(options.proxy);
 

@@ -101,11 +101,26 @@ class Server:
         sent = {"Content-Type": content_type, **(headers or {})}
         if action is not None:
             sent["SOAPAction"] = action
-        conn.request("POST", path, body, sent)
-        r = conn.getresponse()
-        result = (r.status, r.reason, r.getheader("Content-Type"), r.getheader("Transfer-Encoding"), r.read())
-        conn.close()
-        return result
+        try:
+            conn.request("POST", path, body, sent)
+            r = conn.getresponse()
+            return r.status, r.reason, r.getheader("Content-Type"), r.getheader("Transfer-Encoding"), r.read()
+        finally:
+            conn.close()
+
+
+def tls_connection(port=None):
+    """A TLS connection to the server with fwshomo.afip.gov.ar as SNI."""
+    context = ssl.create_default_context(cafile=os.path.join(server.pki, "server-ca.crt"))
+    return context.wrap_socket(socket.create_connection(("127.0.0.1", port or server.port), 10),
+                               server_hostname="fwshomo.afip.gov.ar")
+
+
+def raw_request(extra_headers=b""):
+    """The bytes of a last-number query that the WSLSP handler accepts."""
+    return (b"POST /wslsp/LspService HTTP/1.1\r\nHost: fwshomo.afip.gov.ar\r\n"
+            b"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: " + LAST_NUMBER_ACTION.encode() +
+            b"\r\n" + extra_headers + b"Content-Length: %d\r\n\r\n%s" % (len(LAST_NUMBER), LAST_NUMBER))
 
 
 def setUpModule():
@@ -244,15 +259,43 @@ class Scripting(unittest.TestCase):
         # come back short here.
         server.post_control("/script", {"kind": "reply", "status": 200, "contentType": "text/xml", "body": "<a/>"})
         for ending in (b"\r\n\r\n<a/>", b"\r\n0\r\n\r\n"):
-            context = ssl.create_default_context(cafile=os.path.join(server.pki, "server-ca.crt"))
-            with context.wrap_socket(socket.create_connection(("127.0.0.1", server.port), 10),
-                                     server_hostname="fwshomo.afip.gov.ar") as tls:
-                tls.sendall(b"POST /wslsp/LspService HTTP/1.1\r\nHost: fwshomo.afip.gov.ar\r\n"
-                            b"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: " + LAST_NUMBER_ACTION.encode() +
-                            b"\r\nContent-Length: %d\r\n\r\n%s" % (len(LAST_NUMBER), LAST_NUMBER))
+            with tls_connection() as tls:
+                tls.sendall(raw_request())
                 reply = tls.recv(1 << 20)
             self.assertTrue(reply.startswith(b"HTTP/1.1 200 OK\r\n"), reply[:80])
             self.assertTrue(reply.endswith(ending), reply[-80:])
+
+    def test_connections_stay_open_until_the_client_asks_to_close(self):
+        with tls_connection() as tls:
+            for extra, said in ((b"", None), (b"Connection: close\r\n", "close")):
+                tls.sendall(raw_request(extra))
+                reply = http.client.HTTPResponse(tls)
+                reply.begin()
+                reply.read()
+                self.assertEqual((reply.status, reply.getheader("Connection")), (200, said))
+            self.assertEqual(tls.recv(1), b"")
+        server.post(LAST_NUMBER)
+        first, second, third = (r["connection"] for r in server.get("/requests"))
+        self.assertEqual(first, second)
+        self.assertNotEqual(second, third)
+
+    def test_lost_answers_close_reset_or_cut_the_connection(self):
+        for action in ({"kind": "close"}, {"kind": "close", "handled": True}):
+            with self.subTest(action):
+                server.post_control("/script", action)
+                with tls_connection() as tls:
+                    tls.sendall(raw_request())
+                    self.assertEqual(tls.recv(1), b"")  # closed in order, no byte
+        server.post_control("/script", {"kind": "abort", "handled": True})
+        with self.assertRaises(ConnectionResetError):
+            server.post(LAST_NUMBER)
+        server.post_control("/script", {"kind": "cut", "bytes": 100})
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            server.post(LAST_NUMBER)
+        self.assertEqual(len(cut.exception.partial), 100)
+        with open(os.path.join(FIXTURES, "consultarUltimoNroComprobantePorPtoVta", "default.xml"), "rb") as f:
+            self.assertEqual(cut.exception.expected, len(f.read()) - 100)
+        self.assertEqual([r["script"] for r in server.get("/requests")], ["close", "close", "abort", "cut"])
 
     def test_delay_holds_the_reply_back(self):
         server.post_control("/script", {"kind": "pass", "delay": 1})

@@ -133,6 +133,10 @@ class ServiceHandler(BaseHTTPRequestHandler):
     def do_POST(self):
         self.serve()
 
+    def setup(self):
+        super().setup()
+        self.connection_number = self.server.state.new_connection()
+
     def serve(self):
         state = self.server.state
         path, _, query = self.path.partition("?")
@@ -143,6 +147,7 @@ class ServiceHandler(BaseHTTPRequestHandler):
         request.script = action
         with state.lock:
             state.requests.append({
+                "connection": self.connection_number,
                 "port": request.port, "method": request.method, "path": path, "query": query,
                 "host": host, "requestLine": self.requestline,
                 "headers": [[k, v] for k, v in request.headers],
@@ -150,29 +155,62 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 "script": action.get("kind", "reply") if action else None,
             })
         kind = action.get("kind", "reply") if action else None
-        if kind == "abort":
-            # Closed at once with a reset, not a FIN: no byte of a reply arrives.
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            self.connection.close()
-            self.close_connection = True
+        if kind in ("close", "abort"):
+            if action.get("handled"):
+                self.answer(path, request)  # processed; its answer never leaves
+            self.drop(reset=kind == "abort")
+            return
+        if kind == "cut":
+            reply = self.answer(path, request)
+            self.send_cut(reply, action.get("bytes", len(reply.body) // 2))
             return
         if kind == "large":
             self.send_large(int(action["size"]), bool(action.get("chunked", False)))
             return
         reply = scripted_reply(action) if kind and kind != "pass" else None
         if reply is None:
-            handler = self.server.handlers.get(path)
-            if handler is None:
-                reply = Response(404, b"<html><body>Not Found</body></html>",
-                                 [("Content-Type", "text/html")], "Not Found")
-            else:
-                try:
-                    reply = handler(request, state)
-                except Exception as e:
-                    log.error("handler of %s failed:\n%s", path, traceback.format_exc())
-                    reply = soap_fault("S:Server", f"stand-in handler error: {e}")
+            reply = self.answer(path, request)
         delay = float(action.get("delay", 0)) if action else 0
         self.send(reply, max(delay, reply.delay))
+
+    def answer(self, path, request):
+        """The handler's reply to the request."""
+        handler = self.server.handlers.get(path)
+        if handler is None:
+            return Response(404, b"<html><body>Not Found</body></html>", [("Content-Type", "text/html")],
+                            "Not Found")
+        try:
+            return handler(request, self.server.state)
+        except Exception as e:
+            log.error("handler of %s failed:\n%s", path, traceback.format_exc())
+            return soap_fault("S:Server", f"stand-in handler error: {e}")
+
+    def drop(self, reset):
+        """Ends the connection without a byte of an answer: with a reset (RST)
+        or closed in order (FIN)."""
+        if reset:
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        else:
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:  # the client has gone already
+                pass
+        self.connection.close()
+        self.close_connection = True
+
+    def closing(self, headers):
+        # A client that asked to close is told so, as servers do.
+        return headers + [("Connection", "close")] if self.close_connection else headers
+
+    def send_cut(self, reply, sent):
+        """The reply with the Content-Length of its whole body and only its
+        first `sent` bytes; then the connection closes."""
+        headers = reply.headers + [("Content-Length", str(len(reply.body)))]
+        try:
+            send_whole(self, reply.status, reply.reason, headers, reply.body[:int(sent)])
+        except OSError:
+            pass
+        self.drop(reset=False)
 
     def send(self, reply, delay):
         if delay:
@@ -184,7 +222,7 @@ class ServiceHandler(BaseHTTPRequestHandler):
         else:
             body, headers = reply.body, reply.headers + [("Content-Length", str(len(reply.body)))]
         try:
-            send_whole(self, reply.status, reply.reason, headers, body)
+            send_whole(self, reply.status, reply.reason, self.closing(headers), body)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
             self.close_connection = True
 
@@ -201,6 +239,8 @@ class ServiceHandler(BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Type", "text/xml;charset=utf-8")
             self.send_header(*(("Transfer-Encoding", "chunked") if chunked else ("Content-Length", str(size))))
+            for header in self.closing([]):
+                self.send_header(*header)
             self.end_headers()
             frame = (lambda b: b"%x\r\n%s\r\n" % (len(b), b)) if chunked else (lambda b: b)
             self.wfile.write(frame(head))

@@ -56,6 +56,13 @@ class State:
         self.data = {}
         self.scripts = []
         self.requests = []
+        self.connections = 0  # connections accepted, never reset
+
+    def new_connection(self):
+        """The number of a connection just accepted: 1, 2, ..."""
+        with self.lock:
+            self.connections += 1
+            return self.connections
 
     def reset(self):
         with self.lock:

@@ -146,16 +146,22 @@ std::string element(const std::string& xml, const std::string& name) {
   return end == std::string::npos ? "" : xml.substr(start + open.size(), end - start - open.size());
 }
 
-void scriptFixtureReply(const std::string& operation, const std::string& fixtureCase) {
+std::string fixture(const std::string& operation, const std::string& fixtureCase) {
   const std::wstring path = winePath(CORVEL_TEST_DATA_DIR) + L"\\servers\\wslsp\\" +
                             wide(operation) + L"\\" + wide(fixtureCase) + L".xml";
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
   std::ostringstream body;
   body << in.rdbuf();
-  ASSERT_FALSE(body.str().empty()) << operation << "/" << fixtureCase;
+  EXPECT_FALSE(body.str().empty()) << operation << "/" << fixtureCase;
+  return body.str();
+}
+
+void scriptFixtureReply(const std::string& operation, const std::string& fixtureCase) {
+  const std::string body = fixture(operation, fixtureCase);
+  ASSERT_FALSE(body.empty());
   standin::script(R"({"path": "/wslsp/LspService", "kind": "reply", "status": 200,
                       "contentType": "text/xml;charset=utf-8", "body": )" +
-                  standin::quote(body.str()) + "}");
+                  standin::quote(body) + "}");
 }
 
 }  // namespace entrytest

@@ -1,8 +1,10 @@
 // Corvel.wslsp against the stand-ins: its properties, the capture of each
 // exchange, the debug files, the login and the four calls.
+#include <functional>
 #include <string>
 
 #include "entry_fixture.h"
+#include "win/messages.h"
 #include "xml/xml.h"
 
 using namespace entrytest;
@@ -15,8 +17,12 @@ using corvel::com::IGenerarAjusteResp;
 using corvel::com::IGenerarLiquidacionReq;
 using corvel::com::IGenerarLiquidacionResp;
 using corvel::com::ILiquidacionDetalleRespuesta;
+using corvel::win::messages::kCutShort;
+using corvel::win::messages::kNoAnswer;
 
 namespace {
+
+constexpr char kNs[] = "http://serviciosjava.afip.gob.ar/wslsp/";
 
 // The text with every blank-preceded xmlns="" (any case) taken out.
 std::string withoutEmptyDeclarations(std::string s) {
@@ -367,10 +373,13 @@ TEST_F(EntryTest, UnwritableResponseCopyStillReturnsTheReply) {
 }
 
 // XMLResponse is the last exchange's reply: what arrived, refused or not, and
-// nothing when nothing arrived; the same for a login.
+// nothing when no whole reply arrived; the same for a login.
 TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
   ready();
   const std::string limit = std::to_string(corvel::xml::kMaxDocumentBytes);
+  const std::string url =
+      " - URL:https://fwshomo.afip.gov.ar:443/wslsp/LspService - SOAPAction:\"" + std::string(kNs) +
+      "consultarUltimoNroComprobantePorPtoVta\"";
   const struct {
     const char* name;
     std::string action, shown, error;
@@ -382,38 +391,94 @@ TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
        "BL6212898970680 500", "text/plain"},
       {"other content type", R"({"contentType": "application/json", "body": "[1, 2]"})", "[1, 2]",
        ""},
-      {"no answer", R"({"kind": "abort"})", "", " - URL:"},
+      {"reset", R"({"kind": "abort"})", "", url},
       {"past the limit",
        R"({"kind": "large", "size": )" + std::to_string(corvel::xml::kMaxDocumentBytes + 1) + "}",
        "", limit + " bytes"},
-  };
-  // Every request until reset: WinINet may send a request again on a new
-  // connection when the one it reused closes without an answer.
-  auto scriptEvery = [](const std::string& path, const std::string& action) {
-    standin::script(R"({"times": 0, "path": ")" + path + "\", " + action.substr(1));
+      {"closed without an answer", R"({"kind": "close", "handled": true})", "", kNoAnswer + url},
+      {"cut short", R"({"kind": "cut", "bytes": 100})", "",
+       corvel::format(
+           kCutShort,
+           {"100", std::to_string(fixture("consultarUltimoNroComprobantePorPtoVta").size())}) +
+           url},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     standin::reset();
     ASSERT_TRUE(lastVoucher(entry.get()));  // a reply to be replaced
-    scriptEvery("/wslsp/LspService", c.action);
+    standin::script(R"({"path": "/wslsp/LspService", )" + c.action.substr(1));
     ComPtr<IConsultarUltimoNroComprobantePorPtoVtaResp> reply;
     EXPECT_EQ(entry->consultarUltimoNroComprobantePorPtoVta(3000, 186, reply.put()), E_UNEXPECTED);
     const std::wstring error = takeFailure().description;
     EXPECT_NE(error.find(wide(c.error)), std::wstring::npos) << narrow(error);
     EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), wide(c.shown));
     EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"puntoVenta"), std::wstring::npos);
+    EXPECT_EQ(wslspRequests().size(), 2u) << "sent once";
   }
 
   for (const auto& c : {cases[0], cases[3]}) {
     SCOPED_TRACE(std::string("login, ") + c.name);
     freshStart();  // the login asks WSAA
     ASSERT_TRUE(lastVoucher(entry.get()));
-    scriptEvery("/ws/services/LoginCms", c.action);
+    standin::script(R"({"path": "/ws/services/LoginCms", )" + c.action.substr(1));
     EXPECT_FALSE(login(entry.get()));
     EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), wide(c.shown));
     EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(L"loginCms"), std::wstring::npos);
   }
+}
+
+// A send whose answer is lost after the service took it: whether the voucher
+// was issued is unknown, so the call fails, and only the caller may send it
+// again. The query before it leaves no connection behind for it to go on.
+TEST_F(EntryTest, ASendWhoseAnswerIsLostReachesTheServiceOnceAndFails) {
+  ready();
+  ComPtr<IGenerarLiquidacionReq> liquidacion;
+  ComPtr<IGenerarAjusteReq> ajuste;
+  ASSERT_EQ(entry->nuevaLiquidacion(liquidacion.put()), S_OK);
+  ASSERT_EQ(entry->nuevoAjuste(ajuste.put()), S_OK);
+  const struct {
+    const char* operation;
+    std::function<HRESULT()> send;
+  } sends[] = {
+      {"generarLiquidacion",
+       [&] {
+         ComPtr<IGenerarLiquidacionResp> reply;
+         return entry->generarLiquidacion(reply.put());
+       }},
+      {"generarAjuste",
+       [&] {
+         ComPtr<IGenerarAjusteResp> reply;
+         return entry->generarAjuste(reply.put());
+       }},
+  };
+  for (const auto& s : sends) {
+    SCOPED_TRACE(s.operation);
+    standin::reset();
+    ASSERT_TRUE(lastVoucher(entry.get()));
+    standin::script(R"({"path": "/wslsp/LspService", "kind": "close", "handled": true})");
+    scriptFixtureReply(s.operation);  // what a second copy would be answered
+    EXPECT_EQ(s.send(), E_UNEXPECTED);
+    EXPECT_EQ(narrow(takeFailure().description),
+              std::string(kNoAnswer) + " - URL:https://fwshomo.afip.gov.ar:443/wslsp/LspService" +
+                  " - SOAPAction:\"" + kNs + s.operation + "\"");
+    EXPECT_EQ(wslspRequests().size(), 2u) << "the query and one send";
+    EXPECT_EQ(s.send(), S_OK) << narrow(takeFailure().description);
+  }
+}
+
+// The same for a login: WSAA issued a ticket whose answer never arrived, and
+// a second copy could only be refused while that ticket lives.
+TEST_F(EntryTest, ALoginWhoseAnswerIsLostReachesWsaaOnceAndSaysWhy) {
+  ready();
+  standin::reset();  // WSAA forgets the first ticket, so another CUIT's login is served
+  ASSERT_EQ(entry->Set_CUIT(20111111112.0), S_OK);
+  standin::script(R"({"path": "/ws/services/LoginCms", "kind": "close", "handled": true})");
+  EXPECT_FALSE(login(entry.get()));
+  EXPECT_EQ(narrow(text(entry.get(), &Iwslsp::Get_ErrorDesc)),
+            std::string(kNoAnswer) +
+                " - URL:https://wsaahomo.afip.gov.ar/ws/services/LoginCms - SOAPAction:\"\"");
+  EXPECT_EQ(standin::requests().size(), 1u);
+  ASSERT_TRUE(lastVoucher(entry.get())) << "the next call works";
 }
 
 TEST_F(EntryTest, SendWithoutRequestObjectFailsAndLeavesTheCapture) {

@@ -249,6 +249,7 @@ std::vector<Recorded> requests() {
   std::vector<Recorded> out;
   for (const Json& r : all.items) {
     Recorded rec;
+    rec.connection = static_cast<int>(r["connection"].number);
     rec.port = static_cast<int>(r["port"].number);
     rec.method = r["method"].text;
     rec.path = r["path"].text;

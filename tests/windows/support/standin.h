@@ -11,6 +11,7 @@ namespace standin {
 
 // One request the stand-in received, as recorded.
 struct Recorded {
+  int connection = 0;  // the number of the connection it came on
   int port = 0;
   std::string method, path, query, host, requestLine;
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received

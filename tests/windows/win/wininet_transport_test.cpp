@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "support/standin.h"
+#include "win/messages.h"
 #include "xml/xml.h"
 
 namespace {
@@ -192,6 +193,70 @@ TEST_F(WinInetTransportTest, RepliesAreReturnedAsTheyCame) {
   }
 }
 
+// Each request asks for a connection of its own, which the server closes
+// after its reply: WinINet sends a request again, unseen, when a connection
+// it kept for reuse closes without an answer.
+TEST_F(WinInetTransportTest, EachRequestGoesOnAConnectionOfItsOwn) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(transport.post(lastNumberQuery(), {}).status, 200);
+  const auto seen = standin::requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].connection, seen[1].connection);
+  EXPECT_NE(seen[1].connection, seen[2].connection);
+  for (const auto& r : seen) EXPECT_EQ(r.header("Connection"), "close");
+}
+
+// A connection that ends without a whole reply, after a request on the same
+// server: a transport failure, and the request went once, whether the
+// service took it or not.
+TEST_F(WinInetTransportTest, AConnectionThatEndsWithoutAWholeReplyFailsAndSendsNothingTwice) {
+  std::string fixture;
+  {
+    std::ifstream in(standin::hostPath(CORVEL_TEST_DATA_DIR
+                                       "/servers/wslsp/consultarUltimoNroComprobantePorPtoVta/"
+                                       "default.xml"),
+                     std::ios::binary);
+    fixture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(fixture.empty());
+  HttpRequest large = lastNumberQuery();
+  large.body.insert(large.body.find("<SOAP-ENV:Body>"), 40000, ' ');
+  const std::string noAnswer = corvel::win::messages::kNoAnswer;
+  // A reset shows as the system's error, or as a reply without a status.
+  const std::vector<std::string> reset = {systemErrorText(ERROR_INTERNET_CONNECTION_RESET),
+                                          systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED),
+                                          noAnswer};
+  const struct {
+    const char* name;
+    std::string action;
+    bool large;                         // a body that goes in pieces
+    std::vector<std::string> failures;  // any of them
+  } cases[] = {
+      {"closed before the service took it", R"({"kind": "close"})", false, {noAnswer}},
+      {"closed after the service took it",
+       R"({"kind": "close", "handled": true})",
+       false,
+       {noAnswer}},
+      {"closed after the service took a large request",
+       R"({"kind": "close", "handled": true})",
+       true,
+       {noAnswer}},
+      {"reset after the service took it", R"({"kind": "abort", "handled": true})", false, reset},
+      {"cut short",
+       R"({"kind": "cut", "bytes": 100})",
+       false,
+       {corvel::format(corvel::win::messages::kCutShort, {"100", std::to_string(fixture.size())})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::reset();
+    ASSERT_EQ(transport.post(lastNumberQuery(), {}).status, 200);
+    standin::script(c.action);
+    EXPECT_THAT(c.failures,
+                ::testing::Contains(transportFailure(c.large ? large : lastNumberQuery())));
+    EXPECT_EQ(standin::requests().size(), 2u) << "the first request, and this one once";
+  }
+}
+
 // An untrusted issuer, and a trusted certificate that does not name the host
 // asked for (localhost is loopback too, but not among its names).
 TEST_F(WinInetTransportTest, CertificateThatDoesNotVerifyFailsWithTheSystemsText) {
@@ -252,7 +317,7 @@ class ProxyTest : public WinInetTransportTest {
     o.proxyPassword = password;
     return o;
   }
-  // Each test logs in to its own host: WinINet keeps a tunnel open for reuse.
+  // A login request; each test logs in to a host of its own.
   HttpRequest login(const std::string& url) {
     HttpRequest r = plainPost(url, "<loginCms/>");
     r.soapAction = "";
