@@ -233,11 +233,13 @@ TEST(CacheFile, ASaveKeepsOtherWritersOut) {
     HANDLE other = CreateFileW(lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(other, INVALID_HANDLE_VALUE);
-    OVERLAPPED at{};
-    EXPECT_FALSE(
-        LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
-    CloseHandle(other);
+    if (other != INVALID_HANDLE_VALUE) {
+      OVERLAPPED at{};
+      EXPECT_FALSE(
+          LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+      CloseHandle(other);
+    }
     return std::string("[nuevo]\r\n");
   });
   EXPECT_EQ(readFile(path), "[nuevo]\r\n");
