@@ -14,9 +14,9 @@
 namespace corvel::com {
 namespace {
 
-void messageBoxNotice(std::wstring_view text) {
+bool messageBoxNotice(std::wstring_view text) {
   std::wstring z(text);
-  MessageBoxW(nullptr, z.c_str(), L"Corvel", MB_OK | MB_TASKMODAL);
+  return MessageBoxW(nullptr, z.c_str(), L"Corvel", MB_OK | MB_TASKMODAL) == IDOK;
 }
 
 // Only "WinSta0" is interactive, and only while it is visible: services and
@@ -118,9 +118,10 @@ DesktopQuery gOnVisibleDesktop = onInteractiveVisibleStation;
 FileWriter gFileWriter = writeOnce;
 
 void showNoticeOrFail(std::string_view text) {
-  if (!gOnVisibleDesktop()) throw Error(std::string(text));
-  std::u16string wide = fromUtf8(text);
-  gNoticeHandler(std::wstring_view(reinterpret_cast<const wchar_t*>(wide.data()), wide.size()));
+  const std::u16string wide = fromUtf8(text);
+  const std::wstring_view notice(reinterpret_cast<const wchar_t*>(wide.data()), wide.size());
+  // A box that could not be made has told nobody either.
+  if (!gOnVisibleDesktop() || !gNoticeHandler(notice)) throw Error(std::string(text));
 }
 
 void writeWholeFile(std::u16string_view name, std::span<const uint8_t> bytes) {

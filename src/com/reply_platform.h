@@ -13,12 +13,13 @@ namespace corvel::com {
 // the screen) when a user sits at the interactive, visible window station.
 // Anywhere else (a service, a scheduled task, a server without a desktop) a
 // box would block the host's thread with nobody to close it, so this throws
-// corvel::Error with `text` instead.
+// corvel::Error with `text` instead; so it does when the box cannot be shown.
 void showNoticeOrFail(std::string_view text);
 
 // What showNoticeOrFail asks of the system; tests linked with the library put
-// recorders here, as nobody is at a screen to close a box.
-using NoticeHandler = void (*)(std::wstring_view text);
+// recorders here, as nobody is at a screen to close a box. The notice is true
+// when the box showed and the user closed it.
+using NoticeHandler = bool (*)(std::wstring_view text);
 extern NoticeHandler gNoticeHandler;
 // True when the process runs on the interactive window station and it is visible.
 using DesktopQuery = bool (*)();

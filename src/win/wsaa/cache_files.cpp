@@ -8,8 +8,14 @@
 #include "win/wsaa/system.h"
 #include "wsaa/messages.h"
 
+// The NTSTATUS behind the last error: it tells a file being deleted from one
+// that refuses access, both ERROR_ACCESS_DENIED.
+extern "C" LONG NTAPI RtlGetLastNtStatus();
+
 namespace corvel::win {
 namespace {
+
+constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
 
 // A cache file holds a few tickets; anything this large is not ours.
 constexpr LONGLONG kLargestCache = 16 << 20;
@@ -26,19 +32,44 @@ struct Handle {
   }
 };
 
-// Whether `path` is a file that another opener holds. Replacing a file that
-// a reader has open is refused as access denied, as is replacing a read-only
-// file or a folder; asking for the file without sharing tells them apart.
-bool heldByAnother(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    return false;
-  const HANDLE probe = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
-  CloseHandle(probe);
-  return true;  // let go of just now
+void* openLockFile(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+bool replaceFile(const wchar_t* from, const wchar_t* to) {
+  return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// A save's hold on the lock file: a lock on its first byte. The file stays,
+// shared with other saves, and cannot be deleted while held. A writer that
+// opens it without sharing, as older versions of this library do, is kept
+// out while a save holds it and keeps saves out while it has it open.
+class SaveLock {
+ public:
+  ~SaveLock() {
+    OVERLAPPED at{};
+    if (locked_) UnlockFileEx(file_.h, 0, 1, 0, &at);
+  }
+  // False with the system's error when the file cannot be opened or another
+  // save holds the lock.
+  bool take(const std::wstring& path) {
+    file_.h = gOpenLockFile(path.c_str());
+    if (file_.h == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED at{};
+    locked_ =
+        LockFileEx(file_.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+    if (locked_) return true;
+    const DWORD error = GetLastError();
+    file_.close();  // an older writer waits for the file, not for the lock
+    SetLastError(error);
+    return false;
+  }
+
+ private:
+  Handle file_;
+  bool locked_ = false;
+};
 
 std::wstring temporaryPath(const std::wstring& path) {
   static std::atomic<unsigned> counter{0};
@@ -58,6 +89,45 @@ bool writeNewFile(const std::wstring& path, const std::string& text) {
   file.close();
   if (!ok) DeleteFileW(path.c_str());
   return ok;
+}
+
+// Whether a new file can be made beside `path` just now.
+bool folderTakesNewFile(const std::wstring& path) {
+  const HANDLE probe = CreateFileW(temporaryPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(probe);
+  return true;
+}
+
+// Whether an access denied on `path`, in a folder that takes new files, can
+// pass. A folder or a read-only file in the way refuses for good, and so does
+// a file that may not be opened for writing and deletion (an ACL, or an
+// immutable file under Wine, which lets itself be opened for deletion only).
+// A file that another opener holds passes, and so does one being deleted:
+// Windows keeps a file closed with delete-on-close "delete pending", refusing
+// every open, while a scanner still has it open.
+bool refusalPasses(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  const HANDLE probe = CreateFileW(path.c_str(), DELETE | FILE_WRITE_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return true;  // whatever refused has let go
+  }
+  switch (GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_FILE_NOT_FOUND:  // gone just now, or the new file's first save
+      return true;
+    case ERROR_ACCESS_DENIED:
+      return RtlGetLastNtStatus() == kStatusDeletePending;
+    default:
+      return false;
+  }
 }
 
 // The whole file; std::nullopt with `missing` telling a file that is not
@@ -87,12 +157,15 @@ std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
 
 }  // namespace
 
-bool WindowsCacheFiles::whileHeld(const std::function<bool()>& attempt,
-                                  const std::function<bool()>& held) {
+LockFileOpener gOpenLockFile = openLockFile;
+FileReplacer gReplaceFile = replaceFile;
+
+bool WindowsCacheFiles::whileItCanPass(const std::function<bool()>& attempt,
+                                       const std::function<bool()>& canPass) {
   const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
   for (;;) {
     if (attempt()) return true;
-    if (!held() || GetTickCount64() > deadline) return false;
+    if (!canPass() || GetTickCount64() > deadline) return false;
     ++waits_;
     Sleep(kRetryMs);
   }
@@ -109,19 +182,24 @@ void WindowsCacheFiles::update(
   const Error unableToWrite(format(wsaa::messages::kUnableToWrite, {path}));
   const std::wstring target = widePath(path);
 
-  // The lock file goes away when its handle is closed, also when the process
-  // dies. Only another writer's lock is waited for: a folder that refuses the
-  // file fails at once.
+  // Another save's lock, or an older writer's, is waited for, and so is a
+  // lock file being deleted; a folder that takes no new file fails at once.
   const std::wstring lockPath = target + L".lock";
-  Handle lock;
-  const bool locked = whileHeld(
-      [&] {
-        lock.h = CreateFileW(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        return lock.h != INVALID_HANDLE_VALUE;
-      },
-      [] { return GetLastError() == ERROR_SHARING_VIOLATION; });
-  if (!locked) throw unableToWrite;
+  SaveLock lock;
+  std::optional<bool> folderTakes;  // asked at the first access denied
+  const auto lockCanPass = [&] {
+    switch (GetLastError()) {
+      case ERROR_SHARING_VIOLATION:  // an older writer, or a scanner, has the file open
+      case ERROR_LOCK_VIOLATION:     // another save holds the lock
+        return true;
+      case ERROR_ACCESS_DENIED:
+        if (!folderTakes) folderTakes = folderTakesNewFile(target);
+        return *folderTakes && refusalPasses(lockPath);
+      default:
+        return false;
+    }
+  };
+  if (!whileItCanPass([&] { return lock.take(lockPath); }, lockCanPass)) throw unableToWrite;
 
   // A file that is there but cannot be read is left alone: rewriting it
   // would drop every other section.
@@ -132,16 +210,14 @@ void WindowsCacheFiles::update(
   const std::wstring temporary = temporaryPath(target);
   if (!writeNewFile(temporary, text)) throw unableToWrite;
 
-  // A reader may still have the old file open for a moment.
-  const bool replaced = whileHeld(
-      [&] {
-        return MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-      },
+  // A reader may still have the old file open for a moment, or a scanner
+  // the new one; a cache file that refuses its replacement fails at once.
+  const bool replaced = whileItCanPass(
+      [&] { return gReplaceFile(temporary.c_str(), target.c_str()); },
       [&] {
         const DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION ||
-               (error == ERROR_ACCESS_DENIED && heldByAnother(target));
+               (error == ERROR_ACCESS_DENIED && refusalPasses(temporary) && refusalPasses(target));
       });
   if (!replaced) {
     DeleteFileW(temporary.c_str());

@@ -1,5 +1,6 @@
 // The ticket cache file on disk: read whole, replaced atomically (temporary
-// file, then MoveFileExW) while a lock file holds other writers off.
+// file, then MoveFileExW) while a lock on "<cache>.lock" holds other writers
+// off. The lock file stays beside the cache.
 #pragma once
 
 #include "wsaa/platform.h"
@@ -10,22 +11,31 @@ class WindowsCacheFiles final : public wsaa::CacheFiles {
  public:
   // The whole file; std::nullopt when it is missing, locked away or too large.
   std::optional<std::string> read(const std::string& path) override;
-  // Under "<path>.lock": reads the file, writes `change`'s text to a new
-  // temporary file beside it and renames that over the file. Only a file
-  // that another opener holds is waited for, up to 10 s; a folder or file
-  // that refuses the write fails at once.
+  // Under the lock of "<path>.lock": reads the file, writes `change`'s text
+  // to a new temporary file beside it and renames that over the file. What
+  // can pass (another opener's hold, a file being deleted) is waited for, up
+  // to 10 s; a folder that takes no new file, or a folder, read-only or
+  // immutable file in the way, fails at once.
   void update(const std::string& path,
               const std::function<std::string(const std::optional<std::string>&)>& change) override;
 
-  // How many times this object's saves have paused for another opener.
+  // How many times this object's saves have paused for a refusal to pass.
   unsigned waits() const { return waits_; }
 
  private:
-  // Runs `attempt` until it succeeds, pausing between tries while `held`
-  // (asked right after a failed try) says another opener holds the file.
-  bool whileHeld(const std::function<bool()>& attempt, const std::function<bool()>& held);
+  // Runs `attempt` until it succeeds, pausing between tries while `canPass`
+  // (asked right after a failed try) says the refusal can pass.
+  bool whileItCanPass(const std::function<bool()>& attempt, const std::function<bool()>& canPass);
 
   unsigned waits_ = 0;
 };
+
+// The two calls of a save that others can refuse for a while: opening the
+// lock file (a HANDLE, INVALID_HANDLE_VALUE with the error set) and renaming
+// the new file over the old one. Tests put ones here that refuse a few times.
+using LockFileOpener = void* (*)(const wchar_t* path);
+extern LockFileOpener gOpenLockFile;
+using FileReplacer = bool (*)(const wchar_t* from, const wchar_t* to);
+extern FileReplacer gReplaceFile;
 
 }  // namespace corvel::win

@@ -1,7 +1,7 @@
 // guardarPDF: the exact bytes, replacing what was there only once all are
 // written; files that cannot be written name themselves and the system's
 // reason and leave nothing behind; no PDF shows the notice to a desktop user
-// and fails anywhere else.
+// and fails wherever no box shows.
 #include <algorithm>
 #include <vector>
 
@@ -14,9 +14,16 @@ using namespace corvel::test;
 
 namespace {
 
+// The library's own station question and box, kept before the tests put
+// stand-ins in their place.
+const DesktopQuery kOnVisibleStation = gOnVisibleDesktop;
+const NoticeHandler kMessageBox = gNoticeHandler;
+
 std::vector<std::wstring> gNotices;
-void recordNotice(std::wstring_view text) {
+bool gBoxShows = true;
+bool recordNotice(std::wstring_view text) {
   gNotices.emplace_back(text);
+  return gBoxShows;
 }
 bool gDesktop = true;
 bool onDesktop() {
@@ -49,6 +56,7 @@ class Pdf : public ReplyTest {
   void SetUp() override {
     gNotices.clear();
     gNoticeHandler = recordNotice;
+    gBoxShows = true;
     gDesktop = true;
     gOnVisibleDesktop = onDesktop;
     wchar_t temp[MAX_PATH];
@@ -59,6 +67,8 @@ class Pdf : public ReplyTest {
   }
   void TearDown() override {
     gFileWriter = savedWriter_;
+    gNoticeHandler = kMessageBox;
+    gOnVisibleDesktop = kOnVisibleStation;
     std::filesystem::remove_all(folder_);
     ReplyTest::TearDown();
   }
@@ -164,14 +174,49 @@ TEST_F(Pdf, NoPdfShowsTheNoticeToADesktopUserAndTouchesNoFile) {
   EXPECT_EQ(2u, gNotices.size());
 }
 
-// A service or a task has nobody to close a box: no box, and the call fails
-// so that the caller does not take the PDF for saved.
-TEST_F(Pdf, NoPdfAwayFromTheDesktopFailsWithTheNoticesText) {
-  gDesktop = false;
+// A service or a task has nobody to close a box, and a box that cannot be
+// made shows nothing: the call fails so that the caller does not take the
+// PDF for saved.
+TEST_F(Pdf, NoPdfWhereNoBoxShowsFailsWithTheNoticesText) {
+  const struct {
+    const char* where;
+    bool desktop, boxShows;
+    size_t boxesTried;
+  } cases[] = {{"away from the desktop", false, true, 0}, {"the box not shown", true, false, 1}};
+  auto reply = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    gNotices.clear();
+    gDesktop = c.desktop;
+    gBoxShows = c.boxShows;
+    EXPECT_EQ(E_UNEXPECTED, save(reply.get(), path(L"sin.pdf")));
+    EXPECT_EQ(L"PDF Inexistente.", takeErrorInfo().description);
+    EXPECT_EQ(c.boxesTried, gNotices.size());
+    EXPECT_TRUE(entries().empty());
+  }
+}
+
+// The system's own answers under Wine: its station "WinSta0" is visible, one
+// made by the process is not, and without a display the box cannot be made.
+TEST_F(Pdf, TheSystemsStationAndBox) {
+  EXPECT_TRUE(kOnVisibleStation());
+  HWINSTA own = GetProcessWindowStation();
+  HWINSTA invisible = CreateWindowStationW(L"CorvelSinEscritorio", 0, WINSTA_ALL_ACCESS, nullptr);
+  ASSERT_NE(nullptr, invisible);
+  ASSERT_TRUE(SetProcessWindowStation(invisible));
+  const bool onInvisible = kOnVisibleStation();
+  ASSERT_TRUE(SetProcessWindowStation(own));
+  CloseWindowStation(invisible);
+  EXPECT_FALSE(onInvisible);
+  EXPECT_TRUE(kOnVisibleStation());
+
+  // With a display a real box would wait for someone to close it.
+  if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) != 0) GTEST_SKIP() << "DISPLAY is set";
+  gNoticeHandler = kMessageBox;
+  gOnVisibleDesktop = kOnVisibleStation;
   auto reply = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores"));
   EXPECT_EQ(E_UNEXPECTED, save(reply.get(), path(L"sin.pdf")));
   EXPECT_EQ(L"PDF Inexistente.", takeErrorInfo().description);
-  EXPECT_TRUE(gNotices.empty());
   EXPECT_TRUE(entries().empty());
 }
 

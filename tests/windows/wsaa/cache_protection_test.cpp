@@ -54,14 +54,12 @@ std::string section(int writer) {
   return s;
 }
 
-// No temporary or lock file is left behind in the scratch folder.
+// No temporary file is left behind in the scratch folder (the lock files stay).
 void expectNoLeftovers() {
-  for (const char* pattern : {"*.tmp", "*.lock"}) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + pattern).c_str(), &found);
-    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << pattern;
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  }
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(win::widePath(scratchFolder() + "*.tmp").c_str(), &found);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a temporary file is left";
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
 TEST(CacheFile, ConcurrentSavesKeepEverySection) {
@@ -158,44 +156,54 @@ std::string replaceWith(const char* text, win::WindowsCacheFiles& files, const s
   }
 }
 
-// No other process holds these files, so a save fails at once, without waiting.
+// Nothing that refuses these saves will pass, so they fail at once, without waiting.
 TEST(CacheFile, AFileOrFolderThatRefusesTheWriteFailsAtOnce) {
-  ReadOnlyFolder readOnly("solo-lectura");
+  Immutable readOnly("solo-lectura");
   ASSERT_EQ(readOnly.failure(), "");
+  Immutable immutableCache("INMUTABLE.cache", "[viejo]\r\n");
+  ASSERT_EQ(immutableCache.failure(), "");
   const std::string folderInItsPlace = scratchFolder() + "carpeta.cache";
   ASSERT_TRUE(CreateDirectoryW(win::widePath(folderInItsPlace).c_str(), nullptr));
   // (Wine replaces a file with the read-only attribute, which Windows refuses
   // as access denied, so that case cannot be shown here.)
-  for (const std::string& path : {scratchFolder() + "no such folder\\CORVEL.cache",
-                                  readOnly.path() + "CORVEL.cache", folderInItsPlace}) {
+  for (const std::string& path :
+       {scratchFolder() + "no such folder\\CORVEL.cache", readOnly.path() + "CORVEL.cache",
+        immutableCache.path(), folderInItsPlace}) {
     win::WindowsCacheFiles files;
     EXPECT_EQ(replaceWith("x", files, path), "Unable to write to " + path);
     EXPECT_EQ(files.waits(), 0u) << path;
   }
+  EXPECT_EQ(readFile(immutableCache.path()), "[viejo]\r\n");
   expectNoLeftovers();
 }
 
-// Another process's lock, or a reader that still has the old file open, is
-// waited for; the save goes through once they let go.
+// Another save's lock or an older writer's, or a reader that still has the
+// old file open, is waited for; the save goes through once they let go.
 TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
   const std::string path = scratchFolder() + "HELD.cache";
   writeFile(path, "[viejo]\r\n");
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   struct Case {
     const char* what;
     std::string held;
     DWORD access, share, disposition, flags;
+    bool locked;
   } cases[] = {
-      {"another writer's lock", path + ".lock", GENERIC_WRITE, 0, OPEN_ALWAYS,
-       FILE_FLAG_DELETE_ON_CLOSE},
-      {"a reader", path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-       OPEN_EXISTING, 0},
+      {"another save's lock", path + ".lock", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+       OPEN_ALWAYS, 0, true},
+      // Older versions of this library open the lock file unshared and delete it on close.
+      {"an older writer's lock", path + ".lock", GENERIC_WRITE, 0, OPEN_ALWAYS,
+       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, false},
+      {"a reader", path, GENERIC_READ, kShareAll, OPEN_EXISTING, 0, false},
       {"a reader that does not share deletion", path, GENERIC_READ,
-       FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0},
+       FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, false},
   };
   for (const Case& c : cases) {
     HANDLE holder = CreateFileW(win::widePath(c.held).c_str(), c.access, c.share, nullptr,
                                 c.disposition, c.flags, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.what;
+    OVERLAPPED at{};
+    if (c.locked) ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) << c.what;
     std::thread release([holder] {
       Sleep(300);
       CloseHandle(holder);
@@ -207,6 +215,38 @@ TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
     EXPECT_EQ(readFile(path), c.what);
   }
   expectNoLeftovers();
+}
+
+// While a save holds the lock, neither another save nor an older writer
+// gets in; afterwards the lock file stays for the next one.
+TEST(CacheFile, ASaveKeepsOtherWritersOut) {
+  const std::string path = scratchFolder() + "EXCLUSIVE.cache";
+  const std::wstring lockPath = win::widePath(path + ".lock");
+  win::WindowsCacheFiles files;
+  files.update(path, [&](const std::optional<std::string>&) {
+    HANDLE older = CreateFileW(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    EXPECT_EQ(older, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (older != INVALID_HANDLE_VALUE) CloseHandle(older);
+
+    HANDLE other = CreateFileW(lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    if (other != INVALID_HANDLE_VALUE) {
+      OVERLAPPED at{};
+      EXPECT_FALSE(
+          LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+      CloseHandle(other);
+    }
+    return std::string("[nuevo]\r\n");
+  });
+  EXPECT_EQ(readFile(path), "[nuevo]\r\n");
+  EXPECT_NE(GetFileAttributesW(lockPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  files.update(path, [](const std::optional<std::string>& old) { return *old + "[otro]\r\n"; });
+  EXPECT_EQ(readFile(path), "[nuevo]\r\n[otro]\r\n");
+  EXPECT_EQ(files.waits(), 0u);
 }
 
 }  // namespace

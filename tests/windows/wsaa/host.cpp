@@ -106,14 +106,20 @@ ShellResult shell(const std::string& script) {
   return r;
 }
 
-ReadOnlyFolder::ReadOnlyFolder(const std::string& name)
-    : name_(name), path_(scratchFolder() + name + "\\") {
-  CreateDirectoryW(wide(path_).c_str(), nullptr);
+Immutable::Immutable(const std::string& name, const std::optional<std::string>& contents)
+    : name_(name), path_(scratchFolder() + name + (contents ? "" : "\\")) {
+  for (char& c : name_) {
+    if (c == '\\') c = '/';
+  }
+  if (contents)
+    writeFile(path_, *contents);
+  else
+    CreateDirectoryW(wide(path_).c_str(), nullptr);
   const ShellResult made = shell("chattr +i '" + name_ + "'");
   if (made.status != 0) failure_ = "chattr +i: " + made.output;
 }
 
-ReadOnlyFolder::~ReadOnlyFolder() {
+Immutable::~Immutable() {
   shell("chattr -i '" + name_ + "'");
 }
 

@@ -2,6 +2,7 @@
 // shell commands (openssl) run there.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace wsaatest {
@@ -21,17 +22,20 @@ struct ShellResult {
 // Runs `script` with /bin/sh in the scratch folder and waits for it.
 ShellResult shell(const std::string& script);
 
-// A folder of the scratch folder that not even root may write into (the
+// An entry of the scratch folder that not even root may change (the
 // immutable attribute), for as long as the object lives.
-class ReadOnlyFolder {
+class Immutable {
  public:
-  explicit ReadOnlyFolder(const std::string& name);
-  ~ReadOnlyFolder();
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-  // The folder as a Windows path ending in a backslash.
+  // A new folder, whose path ends in a backslash, or with `contents` a file
+  // (in a folder of the scratch folder when `name` says so).
+  explicit Immutable(const std::string& name,
+                     const std::optional<std::string>& contents = std::nullopt);
+  ~Immutable();
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  // The entry as a Windows path.
   const std::string& path() const { return path_; }
-  // The failure of making it read-only, "" when it is.
+  // The failure of making it immutable, "" when it is.
   const std::string& failure() const { return failure_; }
 
  private:

@@ -2,6 +2,7 @@
 // host names (the test namespace maps them to loopback).
 #include "twsaa_fixture.h"
 #include "win/wininet_transport.h"
+#include "win/wsaa/cache_files.h"
 #include "wsaa/login_client.h"
 #include "wsaa/messages.h"
 
@@ -52,18 +53,22 @@ TEST_F(TwsaaTest, LogsInThenReusesTheCachedTicket) {
 
 // The ticket is good even where it cannot be kept; the login says why, at once.
 TEST_F(TwsaaTest, ACacheThatCannotBeWrittenKeepsTheTicketAndSaysWhy) {
-  ReadOnlyFolder readOnly("solo-lectura");
+  Immutable readOnly("solo-lectura");
   ASSERT_EQ(readOnly.failure(), "");
   const std::string folderInItsPlace = scratchFolder() + "carpeta\\";
   ASSERT_TRUE(CreateDirectoryA(folderInItsPlace.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryA((folderInItsPlace + "CORVEL.cache").c_str(), nullptr));
+  const std::string withImmutableCache = scratchFolder() + "inmutable\\";
+  ASSERT_TRUE(CreateDirectoryA(withImmutableCache.c_str(), nullptr));
+  Immutable immutableCache("inmutable\\CORVEL.cache", "");
+  ASSERT_EQ(immutableCache.failure(), "");
 
-  for (const std::string& folder : {readOnly.path(), folderInItsPlace}) {
+  for (const std::string& folder : {readOnly.path(), folderInItsPlace, withImmutableCache}) {
     standin::reset();
     Login login(folder);
     const ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(login.login(scratchFolder() + "homo.crt", scratchFolder() + "homo.key")) << folder;
-    // A retry loop would wait 10 s for a file that nobody holds.
+    // A retry loop would wait 10 s for something that will not pass.
     EXPECT_LT(GetTickCount64() - start, 5000u) << folder;
     EXPECT_FALSE(login.read(&Iwsaa::Get_Token).empty()) << folder;
     EXPECT_FALSE(login.read(&Iwsaa::Get_Sign).empty()) << folder;
@@ -71,6 +76,49 @@ TEST_F(TwsaaTest, ACacheThatCannotBeWrittenKeepsTheTicketAndSaysWhy) {
     EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "Unable to write to " + folder + "CORVEL.cache");
     EXPECT_EQ(logins().size(), 1u) << folder;
   }
+}
+
+// Refusals that pass: on Windows a lock file closed with delete-on-close
+// refuses every open while a scanner still holds it, and the rename is
+// refused while a scanner holds the new file. Both fail a few times here.
+int gLockRefusals = 0, gReplaceRefusals = 0;
+const corvel::win::LockFileOpener kOpenLockFile = corvel::win::gOpenLockFile;
+const corvel::win::FileReplacer kReplaceFile = corvel::win::gReplaceFile;
+void* refusedLockFile(const wchar_t* path) {
+  if (gLockRefusals > 0) {
+    --gLockRefusals;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return kOpenLockFile(path);
+}
+bool refusedReplace(const wchar_t* from, const wchar_t* to) {
+  if (gReplaceRefusals > 0) {
+    --gReplaceRefusals;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return kReplaceFile(from, to);
+}
+
+TEST_F(TwsaaTest, RefusalsThatPassAreWaitedFor) {
+  gLockRefusals = gReplaceRefusals = 3;
+  corvel::win::gOpenLockFile = refusedLockFile;
+  corvel::win::gReplaceFile = refusedReplace;
+  Login login;
+  const bool loggedIn = login.login("homo.crt", "homo.key");
+  corvel::win::gOpenLockFile = kOpenLockFile;
+  corvel::win::gReplaceFile = kReplaceFile;
+  ASSERT_TRUE(loggedIn) << login.read(&Iwsaa::Get_ErrorDesc);
+  EXPECT_EQ(gLockRefusals, 0);
+  EXPECT_EQ(gReplaceRefusals, 0);
+  EXPECT_EQ(login.errorCode(), 0);
+  EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "");
+
+  Login next;  // finds the ticket kept
+  ASSERT_TRUE(next.login("homo.crt", "homo.key"));
+  EXPECT_EQ(next.read(&Iwsaa::Get_Token), login.read(&Iwsaa::Get_Token));
+  EXPECT_EQ(logins().size(), 1u);
 }
 
 TEST_F(TwsaaTest, FileNamesAreShownInFull) {
