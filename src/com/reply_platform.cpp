@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/utf.h"
 #include "com/messages.h"
-#include "win/wininet_transport.h"
+#include "win/system_error.h"
 
 namespace corvel::com {
 namespace {

@@ -7,6 +7,7 @@
 #include "base/utf.h"
 #include "com/classes.h"
 #include "com/wrapper.h"
+#include "win/system_error.h"
 #include "win/wininet_transport.h"
 #include "win/wsaa/system.h"
 #include "win/wsaa/twsaa.h"

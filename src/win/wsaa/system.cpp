@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 #include "base/utf.h"
-#include "win/wininet_transport.h"
+#include "win/system_error.h"
 #include "wsaa/messages.h"
 
 namespace corvel::win {
