@@ -10,8 +10,8 @@ namespace corvel::win {
 // Asks `call(buffer, size)` for the size with no buffer, then calls it again
 // with a buffer of that size. `call` returns the length it wrote, the size it
 // needs (terminator included) when the buffer is too small, or 0 when it
-// fails. Null when either call fails or the text outgrew the buffer between
-// the two; GetLastError() then tells why.
+// fails. Null when either call fails (GetLastError() tells why) or the text
+// outgrew the buffer between the two.
 template <class Call>
 std::optional<std::wstring> sizedText(Call&& call) {
   const auto size = call(nullptr, 0);
