@@ -127,10 +127,11 @@ void BM_ListGets(benchmark::State& state, bool onePosition) {
   const auto n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     contract::GenerarLiquidacionSolicitud solicitud;
+    auto name = [] { return "guia"; };
     auto store = [&](Guias grown) { solicitud.SetSpecified_guia(std::move(grown)); };
     for (int32_t i = 0; i < n; ++i)
       benchmark::DoNotOptimize(
-          automation::elementAt(solicitud.guia, onePosition ? 0 : i, "guia", store));
+          automation::elementAt(solicitud.guia, onePosition ? 0 : i, name, store));
   }
   state.SetItemsProcessed(state.range(0) * state.iterations());
 }

@@ -27,21 +27,22 @@ constexpr size_t maxListLength(std::string_view elementName) {
   return xml::kMaxDocumentBytes / (elementName.size() + std::string_view("</>").size());
 }
 
-// The element at `index` of a contract list of elements named `elementName`
-// (null for a position an earlier growth left empty). A list shorter than
-// index + 1 grows to that length with a new element at `index`, the positions
-// between staying empty; `store` receives the grown list and puts it back into
-// the same member (its setter, which marks it present).
+// The element at `index` of a contract list (null for a position an earlier
+// growth left empty). A list shorter than index + 1 grows to that length with
+// a new element at `index`, the positions between staying empty; `store`
+// receives the grown list and puts it back into the same member (its setter,
+// which marks it present). `elementName()` names the list's elements; it is
+// asked only when the list must grow.
 // Throws corvel::Error for a negative index or one past maxListLength, before
 // allocating anything; nothing changes then, nor when memory runs out
 // (std::bad_alloc).
-template <class T, class A, class Store>
-T* elementAt(std::vector<std::unique_ptr<T>, A>& list, int32_t index, std::string_view elementName,
+template <class T, class A, class ElementName, class Store>
+T* elementAt(std::vector<std::unique_ptr<T>, A>& list, int32_t index, ElementName&& elementName,
              Store&& store) {
   if (index < 0) throw Error(format(messages::kNegativeIndex, {std::to_string(index)}));
   auto position = static_cast<size_t>(index);
   if (position < list.size()) return list[position].get();
-  const size_t limit = maxListLength(elementName);
+  const size_t limit = maxListLength(std::string_view(elementName()));
   if (position >= limit) throw Error(format(messages::kIndexTooLarge, {std::to_string(index)}));
   auto element = std::make_unique<T>();
   // Doubling keeps filling a list position after position linear; the two

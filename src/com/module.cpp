@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "com/class_info.h"
 #include "com/com_ptr.h"
+#include "win/sized_text.h"
 
 namespace corvel::com {
 namespace {
@@ -80,13 +82,9 @@ std::wstring modulePath() {
     }
     path.resize(path.size() * 2);
   }
-  DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
-  if (n == 0) return path;
-  std::wstring longPath(n, L'\0');
-  n = GetLongPathNameW(path.c_str(), longPath.data(), n);
-  if (n == 0 || n >= longPath.size()) return path;
-  longPath.resize(n);
-  return longPath;
+  const std::optional<std::wstring> longPath = win::sizedText(
+      [&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(path.c_str(), buffer, size); });
+  return longPath ? *longPath : path;
 }
 
 void objectCreated() {

@@ -5,11 +5,13 @@
 // clang-format on
 #include <oleauto.h>
 
+#include <optional>
 #include <string>
 
 #include "com/class_info.h"
 #include "com/com_ptr.h"
 #include "com/module.h"
+#include "win/sized_text.h"
 
 namespace corvel::com {
 namespace {
@@ -73,13 +75,9 @@ std::wstring folderOf(const std::wstring& path) {
 // The server path for InprocServer32: its short form when it contains a blank.
 std::wstring serverPath(const std::wstring& path) {
   if (path.find(L' ') == std::wstring::npos) return path;
-  DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
-  if (n == 0) return path;
-  std::wstring shortPath(n, L'\0');
-  n = GetShortPathNameW(path.c_str(), shortPath.data(), n);
-  if (n == 0 || n >= shortPath.size()) return path;
-  shortPath.resize(n);
-  return shortPath;
+  const std::optional<std::wstring> shortPath = win::sizedText(
+      [&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(path.c_str(), buffer, size); });
+  return shortPath ? *shortPath : path;
 }
 
 void registerTypeLibrary(const std::wstring& path, bool perUser) {

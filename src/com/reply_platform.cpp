@@ -3,13 +3,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/error.h"
 #include "base/utf.h"
 #include "com/messages.h"
-#include "win/wininet_transport.h"
+#include "win/sized_text.h"
+#include "win/system_error.h"
 
 namespace corvel::com {
 namespace {
@@ -52,13 +54,11 @@ class FileBeside {
   // Throws the error of creating `target` when the folder takes no new file.
   explicit FileBeside(std::u16string_view target) {
     const std::wstring name(target.begin(), target.end());
-    DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size, L'\0');
-    size = size ? GetFullPathNameW(name.c_str(), size, full.data(), nullptr) : 0;
-    if (size == 0 || size >= full.size())
-      fileError(messages::kCannotCreateFile, target, GetLastError());
-    full.resize(size);
-    const std::wstring folder = full.substr(0, full.find_last_of(L"\\/") + 1);
+    const std::optional<std::wstring> full = win::sizedText([&](wchar_t* buffer, DWORD size) {
+      return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+    });
+    if (!full) fileError(messages::kCannotCreateFile, target, GetLastError());
+    const std::wstring folder = full->substr(0, full->find_last_of(L"\\/") + 1);
     // A name of its own: the process, the time and an attempt number.
     const std::wstring stem = folder + L"~corvel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(static_cast<uint32_t>(GetTickCount64())) + L"-";

@@ -7,6 +7,7 @@
 #include "base/utf.h"
 #include "com/classes.h"
 #include "com/wrapper.h"
+#include "win/system_error.h"
 #include "win/wininet_transport.h"
 #include "win/wsaa/system.h"
 #include "win/wsaa/twsaa.h"
@@ -264,50 +265,52 @@ HRESULT Twslsp::consultarLiquidacionPorNroComprobante(
 
 // Liquidation and adjustment
 
-HRESULT Twslsp::nuevaLiquidacion(IGenerarLiquidacionReq** Resultado) {
+template <class T, class Root, class Message>
+HRESULT Twslsp::newRequest(Root** out, KeptRequest<Root, Message>& kept) {
   return call([&] {
-    clearOut(Resultado);
-    KeptRequest<IGenerarLiquidacionReq, contract::GenerarLiquidacionReq> created;
-    created.wrapper = TGenerarLiquidacionReq::createNew(&created.message);
-    FGenerarLiquidacionReq = std::move(created);
-    FGenerarLiquidacionReq.wrapper.copyTo(Resultado);
+    clearOut(out);
+    KeptRequest<Root, Message> created;
+    created.wrapper = T::createNew(&created.message);
+    kept = std::move(created);
+    kept.wrapper.copyTo(out);
   });
+}
+
+template <class T, class Root, class Message, class Reply>
+HRESULT Twslsp::sendRequest(
+    typename T::Interface** out, KeptRequest<Root, Message>& kept, const char* noRequest,
+    std::unique_ptr<Reply> (contract::LspPortType::*operation)(const Message&),
+    ComPtr<typename T::Interface>& reply) {
+  return call([&] {
+    clearOut(out);
+    Message* message = kept.message.get();
+    if (!message) throw Error(noRequest);
+    if (!message->auth) message->auth = std::make_unique<contract::Auth>();
+    FillAuth(*message->auth);
+    std::shared_ptr<Reply> replied = (Fwslsp.get()->*operation)(*message);
+    reply = makeObject<T>(std::move(replied));
+    reply.copyTo(out);
+  });
+}
+
+HRESULT Twslsp::nuevaLiquidacion(IGenerarLiquidacionReq** Resultado) {
+  return newRequest<TGenerarLiquidacionReq>(Resultado, FGenerarLiquidacionReq);
 }
 
 HRESULT Twslsp::generarLiquidacion(IGenerarLiquidacionResp** Resultado) {
-  return call([&] {
-    clearOut(Resultado);
-    contract::GenerarLiquidacionReq* message = FGenerarLiquidacionReq.message.get();
-    if (!message) throw Error(automation::messages::kNoLiquidacion);
-    if (!message->auth) message->auth = std::make_unique<contract::Auth>();
-    FillAuth(*message->auth);
-    std::shared_ptr<contract::GenerarLiquidacionResp> reply = Fwslsp->generarLiquidacion(*message);
-    FResponse = makeObject<TGenerarLiquidacionResp>(std::move(reply));
-    FResponse.copyTo(Resultado);
-  });
+  return sendRequest<TGenerarLiquidacionResp>(
+      Resultado, FGenerarLiquidacionReq, automation::messages::kNoLiquidacion,
+      &contract::LspPortType::generarLiquidacion, FResponse);
 }
 
 HRESULT Twslsp::nuevoAjuste(IGenerarAjusteReq** Resultado) {
-  return call([&] {
-    clearOut(Resultado);
-    KeptRequest<IGenerarAjusteReq, contract::GenerarAjusteReq> created;
-    created.wrapper = TGenerarAjusteReq::createNew(&created.message);
-    FGenerarAjusteReq = std::move(created);
-    FGenerarAjusteReq.wrapper.copyTo(Resultado);
-  });
+  return newRequest<TGenerarAjusteReq>(Resultado, FGenerarAjusteReq);
 }
 
 HRESULT Twslsp::generarAjuste(IGenerarAjusteResp** Resultado) {
-  return call([&] {
-    clearOut(Resultado);
-    contract::GenerarAjusteReq* message = FGenerarAjusteReq.message.get();
-    if (!message) throw Error(automation::messages::kNoAjuste);
-    if (!message->auth) message->auth = std::make_unique<contract::Auth>();
-    FillAuth(*message->auth);
-    std::shared_ptr<contract::GenerarAjusteResp> reply = Fwslsp->generarAjuste(*message);
-    FGenerarAjusteResponse = makeObject<TGenerarAjusteResp>(std::move(reply));
-    FGenerarAjusteResponse.copyTo(Resultado);
-  });
+  return sendRequest<TGenerarAjusteResp>(
+      Resultado, FGenerarAjusteReq, automation::messages::kNoAjuste,
+      &contract::LspPortType::generarAjuste, FGenerarAjusteResponse);
 }
 
 }  // namespace corvel::com

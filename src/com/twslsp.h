@@ -51,6 +51,18 @@ class Twslsp final : public IwslspDefaults {
     std::shared_ptr<Message> message;
   };
 
+  // A new request root of wrapper class T, in the place of the one kept
+  // before; the client gets its wrapper.
+  template <class T, class Root, class Message>
+  HRESULT newRequest(Root** out, KeptRequest<Root, Message>& kept);
+  // Sends the kept request through `operation` with the ticket as its auth,
+  // and keeps the reply's wrapper (class T) in `reply` for the client; fails
+  // with `noRequest` when no request was made.
+  template <class T, class Root, class Message, class Reply>
+  HRESULT sendRequest(typename T::Interface** out, KeptRequest<Root, Message>& kept,
+                      const char* noRequest,
+                      std::unique_ptr<Reply> (contract::LspPortType::*operation)(const Message&),
+                      ComPtr<typename T::Interface>& reply);
   void doLogin(BSTR certificado, BSTR clavePrivada, VARIANT_BOOL* resultado);
   void FillAuth(contract::Auth& auth) const;
   void HTTPRIOBeforeExecute(std::string_view request);

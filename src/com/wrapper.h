@@ -250,13 +250,15 @@ class Wrapper : public Defaults {
   static E* elementAt(C& object, long index, std::vector<std::unique_ptr<E>> C::*list,
                       Store store) {
     using List = std::vector<std::unique_ptr<E>>;
-    return automation::elementAt(object.*list, static_cast<int32_t>(index),
-                                 elementName(object, &(object.*list)), [&](List grown) {
-                                   if constexpr (std::is_null_pointer_v<Store>)
-                                     object.*list = std::move(grown);
-                                   else
-                                     (object.*store)(std::move(grown));
-                                 });
+    return automation::elementAt(
+        object.*list, static_cast<int32_t>(index),
+        [&] { return elementName(object, &(object.*list)); },
+        [&](List grown) {
+          if constexpr (std::is_null_pointer_v<Store>)
+            object.*list = std::move(grown);
+          else
+            (object.*store)(std::move(grown));
+        });
   }
 
   // The element name of the list of `object` stored at `list`, from the

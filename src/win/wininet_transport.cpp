@@ -9,6 +9,7 @@
 
 #include "base/utf.h"
 #include "win/messages.h"
+#include "win/system_error.h"
 #include "xml/xml.h"
 
 namespace corvel::win {
@@ -37,7 +38,7 @@ std::string narrow(std::wstring_view text) {
 }
 
 [[noreturn]] void throwLastError() {
-  throw TransportError(systemErrorText(GetLastError()));
+  throw TransportError(internetErrorText(GetLastError()));
 }
 
 Handle check(HINTERNET h) {
@@ -158,12 +159,12 @@ void sendInPieces(HINTERNET request, const std::string& body) {
       const DWORD piece = static_cast<DWORD>(std::min(kMaxPiece, body.size() - at));
       DWORD written = 0;
       if (!InternetWriteFile(request, body.data() + at, piece, &written)) throwLastError();
-      if (written == 0) throw TransportError(systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
+      if (written == 0) throw TransportError(internetErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
       at += written;
     }
     if (HttpEndRequestW(request, nullptr, 0, 0)) return;
     const DWORD error = GetLastError();
-    if (error != ERROR_INTERNET_FORCE_RETRY) throw TransportError(systemErrorText(error));
+    if (error != ERROR_INTERNET_FORCE_RETRY) throw TransportError(internetErrorText(error));
     // WinINet asks for the request again after an authentication challenge it
     // can answer, and also after a connection dropped that may have delivered
     // it: only a challenge says that the server did not act on it.
@@ -171,7 +172,7 @@ void sendInPieces(HINTERNET request, const std::string& body) {
     queryNumber(request, HTTP_QUERY_STATUS_CODE, status);
     if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ)
       throw TransportError(messages::kNoAnswer);
-    if (attempt == kMaxSendAttempts) throw TransportError(systemErrorText(error));
+    if (attempt == kMaxSendAttempts) throw TransportError(internetErrorText(error));
   }
 }
 
@@ -212,7 +213,7 @@ Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpR
 
 }  // namespace
 
-std::string systemErrorText(unsigned long code) {
+std::string internetErrorText(unsigned long code) {
   if (code == ERROR_INTERNET_EXTENDED_ERROR) {
     DWORD error = 0, size = 0;
     InternetGetLastResponseInfoW(&error, nullptr, &size);
@@ -222,24 +223,12 @@ std::string systemErrorText(unsigned long code) {
       if (!info.empty()) return narrow(info);
     }
   }
-  wchar_t* text = nullptr;
-  DWORD flags =
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   HMODULE wininet = nullptr;
-  if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST) {
+  if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST)
     wininet = GetModuleHandleW(L"wininet.dll");
-    if (wininet) flags |= FORMAT_MESSAGE_FROM_HMODULE;
-  }
-  const DWORD length =
-      FormatMessageW(flags, wininet, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text ? text : L"", length);
-  LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  if (message.empty())
-    return (wininet ? "Error de WinINet " : "Error del sistema ") + std::to_string(code);
-  return narrow(message);
+  if (!wininet) return systemErrorText(code);
+  std::string text = messageTableText(code, wininet);
+  return text.empty() ? "Error de WinINet " + std::to_string(code) : text;
 }
 
 soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,

@@ -14,7 +14,9 @@ class WinInetTransport final : public soap::Transport {
                           const soap::TransportOptions& options) override;
 };
 
-// The system's text for a WinINet or Win32 error code (never empty).
-std::string systemErrorText(unsigned long code);
+// The text for a WinINet or Win32 error code, on one line (never empty): for
+// ERROR_INTERNET_EXTENDED_ERROR the server's own, for a WinINet code
+// WinINet's, else the system's.
+std::string internetErrorText(unsigned long code);
 
 }  // namespace corvel::win

@@ -56,26 +56,49 @@ sys.exit("stand-in services did not come up; see " + sys.argv[1])
 PY
 }
 
+# tinyproxy reads its settings as root and then runs as nobody, who may not
+# enter the folders above the clone; so it has no log file of its own but
+# logs to its standard output, which the harness opens for it.
 start_proxy() {
-  cat >"$svc/tinyproxy.conf" <<CONF
+  (umask 077 && cat >"$svc/tinyproxy.conf") <<CONF
 User nobody
 Group nogroup
 Listen 127.0.0.1
 Port ${CORVEL_PROXY##*:}
 Timeout 60
 LogLevel Info
-LogFile "$svc/tinyproxy.log"
 MaxClients 20
 Allow 127.0.0.1
 ConnectPort 443
 ConnectPort 8443
 BasicAuth $CORVEL_PROXY_USER $CORVEL_PROXY_PASSWORD
 CONF
-  chmod 644 "$svc/tinyproxy.conf"
-  : >"$svc/tinyproxy.log"
-  chown nobody "$svc/tinyproxy.log"
-  (exec_in_ns tinyproxy -d -c "$svc/tinyproxy.conf" >>"$svc/tinyproxy.out" 2>&1) &
+  (exec_in_ns tinyproxy -d -c "$svc/tinyproxy.conf" >"$svc/tinyproxy.log" 2>>"$svc/tinyproxy.out") &
   echo $! >"$svc/tinyproxy.pid"
+}
+
+# Fails, naming the file, when a service has written nothing to its log by
+# now (each logs its start, and wait_ready's probes reached both): a test
+# would otherwise fail later for want of a line in it.
+check_logs() {
+  local name log
+  for name in tinyproxy standin; do
+    log="$svc/$name.log"
+    for _ in $(seq 30); do
+      [ -s "$log" ] && continue 2
+      sleep 0.1
+    done
+    echo "services.sh: $name writes nothing to its log $log" >&2
+    show_output "$name"
+    return 1
+  done
+}
+
+# The last lines a service printed, for a failure message.
+show_output() {
+  [ -s "$svc/$1.out" ] || return 0
+  echo "services.sh: $1 printed ($svc/$1.out):" >&2
+  tail -n 5 "$svc/$1.out" >&2
 }
 
 start_server() {
@@ -95,7 +118,12 @@ case "${1:-}" in
     fi
     start_proxy
     start_server
-    wait_ready
+    if ! wait_ready; then
+      show_output tinyproxy
+      show_output standin
+      exit 1
+    fi
+    check_logs
     ;;
   stop)
     stop_pid standin

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/error.h"
-#include "win/wininet_transport.h"
+#include "win/system_error.h"
 #include "win/wsaa/system.h"
 #include "wsaa/base64.h"
 #include "wsaa/key_files.h"

@@ -5,7 +5,7 @@
 #include <dpapi.h>
 
 #include "base/error.h"
-#include "win/wininet_transport.h"
+#include "win/system_error.h"
 
 namespace corvel::win {
 namespace {

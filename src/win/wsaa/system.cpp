@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "base/error.h"
 #include "base/utf.h"
-#include "win/wininet_transport.h"
+#include "win/sized_text.h"
+#include "win/system_error.h"
 #include "wsaa/messages.h"
 
 namespace corvel::win {
@@ -29,22 +32,14 @@ struct FileHandle {
 // The name as the system resolves it: a relative one from the current folder.
 std::string fullPath(const std::string& path) {
   const std::wstring name = widePath(path);
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n =
-        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return path;
-    if (n < full.size()) {
-      full.resize(n);
-      return toUtf8(std::u16string(full.begin(), full.end()));
-    }
-    full.resize(n);
-  }
+  const std::optional<std::wstring> full = sizedText([&](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+  });
+  return full ? toUtf8(std::u16string(full->begin(), full->end())) : path;
 }
 
 [[noreturn]] void cannotOpen(const std::string& path, DWORD code) {
-  throw Error(format(wsaa::messages::kCannotOpenFile,
-                     {fullPath(path), systemErrorText(code)}));
+  throw Error(format(wsaa::messages::kCannotOpenFile, {fullPath(path), systemErrorText(code)}));
 }
 
 }  // namespace

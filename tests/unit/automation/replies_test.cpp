@@ -52,11 +52,18 @@ using Guias = std::vector<std::unique_ptr<contract::GuiaRespuesta>>;
 struct Grown {
   contract::LiquidacionDetalleRespuesta reply;
   int stores = 0;
+  int names = 0;  // how often the element name was asked for
   contract::GuiaRespuesta* at(int32_t index) {
-    return elementAt(reply.guia, index, "guia", [&](Guias list) {
-      ++stores;
-      reply.SetSpecified_guia(std::move(list));
-    });
+    return elementAt(
+        reply.guia, index,
+        [&] {
+          ++names;
+          return "guia";
+        },
+        [&](Guias list) {
+          ++stores;
+          reply.SetSpecified_guia(std::move(list));
+        });
   }
 };
 
@@ -74,6 +81,7 @@ TEST(ElementAt, GrowsPastTheEndWithEmptyPositionsBetween) {
   EXPECT_EQ(g.at(2), second);  // no further growth
   EXPECT_EQ(g.at(0), nullptr);
   EXPECT_EQ(g.stores, 1);
+  EXPECT_EQ(g.names, 1);  // asked for by the growth only
 
   contract::GuiaRespuesta* fifth = g.at(5);
   ASSERT_EQ(g.reply.guia.size(), 6u);
@@ -89,6 +97,7 @@ TEST(ElementAt, ReadsExistingElementsWithoutGrowing) {
   g.reply.guia[0]->nroGuia = u"G-1";
   EXPECT_EQ(g.at(0)->nroGuia, u"G-1");
   EXPECT_EQ(g.stores, 0);
+  EXPECT_EQ(g.names, 0);
   EXPECT_FALSE(g.reply.guia_Specified);
 }
 
@@ -153,10 +162,12 @@ struct Counted {
   CountedList list{CountingAllocator<Entry>(&allocations)};
   int stores = 0;
   contract::GuiaSolicitud* at(int32_t index) {
-    return elementAt(list, index, "guia", [&](CountedList grown) {
-      ++stores;
-      list = std::move(grown);
-    });
+    return elementAt(
+        list, index, [] { return "guia"; },
+        [&](CountedList grown) {
+          ++stores;
+          list = std::move(grown);
+        });
   }
 };
 

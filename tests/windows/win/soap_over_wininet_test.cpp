@@ -51,7 +51,7 @@ class SoapOverWinInet : public ::testing::Test {
   }
 
   std::string transportFailureText(DWORD code, const std::string& url = kUrl) {
-    return win::systemErrorText(code) + " - URL:" + url + " - SOAPAction:\"" + kAction + "\"";
+    return win::internetErrorText(code) + " - URL:" + url + " - SOAPAction:\"" + kAction + "\"";
   }
 
   std::shared_ptr<soap::SoapClient> client_ =

@@ -16,6 +16,7 @@
 
 #include "support/standin.h"
 #include "win/messages.h"
+#include "win/system_error.h"
 #include "xml/xml.h"
 
 namespace {
@@ -24,6 +25,7 @@ using corvel::soap::HttpRequest;
 using corvel::soap::HttpResponse;
 using corvel::soap::TransportError;
 using corvel::soap::TransportOptions;
+using corvel::win::internetErrorText;
 using corvel::win::systemErrorText;
 using corvel::win::WinInetTransport;
 
@@ -222,8 +224,8 @@ TEST_F(WinInetTransportTest, AConnectionThatEndsWithoutAWholeReplyFailsAndSendsN
   large.body.insert(large.body.find("<SOAP-ENV:Body>"), 40000, ' ');
   const std::string noAnswer = corvel::win::messages::kNoAnswer;
   // A reset shows as the system's error, or as a reply without a status.
-  const std::vector<std::string> reset = {systemErrorText(ERROR_INTERNET_CONNECTION_RESET),
-                                          systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED),
+  const std::vector<std::string> reset = {internetErrorText(ERROR_INTERNET_CONNECTION_RESET),
+                                          internetErrorText(ERROR_INTERNET_CONNECTION_ABORTED),
                                           noAnswer};
   const struct {
     const char* name;
@@ -268,7 +270,7 @@ TEST_F(WinInetTransportTest, CertificateThatDoesNotVerifyFailsWithTheSystemsText
                            ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS,
                            ERROR_INTERNET_SEC_CERT_NO_REV, ERROR_INTERNET_SEC_CERT_REV_FAILED,
                            ERROR_INTERNET_SEC_INVALID_CERT, ERROR_INTERNET_SECURITY_CHANNEL_ERROR})
-    certificateTexts.push_back(systemErrorText(code));
+    certificateTexts.push_back(internetErrorText(code));
   for (const std::string& url : {"https://fwshomo.afip.gov.ar:" +
                                      standin::env("CORVEL_UNTRUSTED_PORT") + "/wslsp/LspService",
                                  std::string("https://localhost/wslsp/LspService")}) {
@@ -280,11 +282,11 @@ TEST_F(WinInetTransportTest, CertificateThatDoesNotVerifyFailsWithTheSystemsText
 
 TEST_F(WinInetTransportTest, NoListenerOrNoHttpUrlFailsWithAText) {
   EXPECT_EQ(transportFailure(plainPost("https://fwshomo.afip.gov.ar:9/wslsp/LspService")),
-            systemErrorText(ERROR_INTERNET_CANNOT_CONNECT));
+            internetErrorText(ERROR_INTERNET_CANNOT_CONNECT));
   EXPECT_EQ(transportFailure(plainPost("ftp://fwshomo.afip.gov.ar/wslsp")),
             "URL no soportada: ftp://fwshomo.afip.gov.ar/wslsp");
   EXPECT_EQ(transportFailure(plainPost("no es una URL")),
-            systemErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
+            internetErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
 }
 
 TEST_F(WinInetTransportTest, SlowServerFailsAfterTheReceiveTimeout) {
@@ -296,16 +298,21 @@ TEST_F(WinInetTransportTest, SlowServerFailsAfterTheReceiveTimeout) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Windows reports the expired receive timeout as a timeout, Wine as an
   // aborted connection; either way the system's text, after the timeout.
-  EXPECT_THAT(text, ::testing::AnyOf(systemErrorText(ERROR_INTERNET_TIMEOUT),
-                                     systemErrorText(ERROR_INTERNET_CONNECTION_ABORTED)));
+  EXPECT_THAT(text, ::testing::AnyOf(internetErrorText(ERROR_INTERNET_TIMEOUT),
+                                     internetErrorText(ERROR_INTERNET_CONNECTION_ABORTED)));
   EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
   EXPECT_LT(elapsed, std::chrono::milliseconds(5500));
 }
 
-TEST(SystemErrorText, NamesTheFailureAndFallsBackToTheCode) {
-  EXPECT_FALSE(systemErrorText(ERROR_INTERNET_TIMEOUT).empty());
-  EXPECT_EQ(systemErrorText(ERROR_INTERNET_TIMEOUT).find("\n"), std::string::npos);
+TEST(ErrorTexts, NameTheFailureOnOneLineAndFallBackToTheCode) {
+  EXPECT_FALSE(internetErrorText(ERROR_INTERNET_TIMEOUT).empty());
+  EXPECT_EQ(internetErrorText(ERROR_INTERNET_TIMEOUT).find("\n"), std::string::npos);
+  // Outside WinINet's range the transport's text is the system's.
+  EXPECT_FALSE(systemErrorText(ERROR_ACCESS_DENIED).empty());
+  EXPECT_EQ(systemErrorText(ERROR_ACCESS_DENIED).find("\n"), std::string::npos);
+  EXPECT_EQ(internetErrorText(ERROR_ACCESS_DENIED), systemErrorText(ERROR_ACCESS_DENIED));
   EXPECT_EQ(systemErrorText(0x2FFFFFFF), "Error del sistema 805306367");
+  EXPECT_EQ(internetErrorText(0x2FFFFFFF), "Error del sistema 805306367");
 }
 
 class ProxyTest : public WinInetTransportTest {
