@@ -140,12 +140,15 @@ std::string readBody(HINTERNET request) {
   return body;
 }
 
-// The reply's status; WinINet has none when the connection closed before a
-// byte of the reply.
-DWORD statusOf(HINTERNET request) {
+// The reply's status. WinINet has none when the connection closed before a
+// byte of the reply, and Wine none either when the reply to a body sent in
+// pieces did not come within the receive timeout, which `timedOut` tells.
+DWORD statusOf(HINTERNET request, bool timedOut) {
   DWORD status = 0;
   if (!queryNumber(request, HTTP_QUERY_STATUS_CODE, status)) throwLastError();
-  if (status == 0) throw TransportError(messages::kNoAnswer);
+  if (status == 0)
+    throw TransportError(timedOut ? internetErrorText(ERROR_INTERNET_TIMEOUT)
+                                  : std::string(messages::kNoAnswer));
   return status;
 }
 
@@ -257,14 +260,16 @@ soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
   // WinINet answers an authenticating proxy's challenge only inside
   // HttpSendRequest (Wine's never in the HttpSendRequestEx sequence), so a
   // body for such a proxy goes whole; any other large body goes in pieces.
+  const ULONGLONG sent = GetTickCount64();
   if (request.body.size() <= kMaxPiece || proxyCredentials) {
     sendWhole(http.get(), request.body);
   } else {
     sendInPieces(http.get(), request.body);
   }
+  const bool timedOut = GetTickCount64() - sent >= options.receiveTimeoutMs;
 
   soap::HttpResponse response;
-  response.status = static_cast<int>(statusOf(http.get()));
+  response.status = static_cast<int>(statusOf(http.get(), timedOut));
   response.statusText = narrow(queryText(http.get(), HTTP_QUERY_STATUS_TEXT));
   response.contentType = narrow(queryText(http.get(), HTTP_QUERY_CONTENT_TYPE));
   response.body = readBody(http.get());

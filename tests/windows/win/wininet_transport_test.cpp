@@ -289,19 +289,27 @@ TEST_F(WinInetTransportTest, NoListenerOrNoHttpUrlFailsWithAText) {
             internetErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
 }
 
+// Also for a body sent in pieces, where Wine shows the expired wait as a
+// reply without a status, which must not pass for a closed connection.
 TEST_F(WinInetTransportTest, SlowServerFailsAfterTheReceiveTimeout) {
-  standin::script(R"({"kind": "pass", "delay": 6})");
+  HttpRequest large = lastNumberQuery();
+  large.body.insert(large.body.find("<SOAP-ENV:Body>"), 40000, ' ');
   TransportOptions options;
   options.receiveTimeoutMs = 2000;
-  const auto start = std::chrono::steady_clock::now();
-  const std::string text = transportFailure(lastNumberQuery(), options);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  // Windows reports the expired receive timeout as a timeout, Wine as an
-  // aborted connection; either way the system's text, after the timeout.
-  EXPECT_THAT(text, ::testing::AnyOf(internetErrorText(ERROR_INTERNET_TIMEOUT),
-                                     internetErrorText(ERROR_INTERNET_CONNECTION_ABORTED)));
-  EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
-  EXPECT_LT(elapsed, std::chrono::milliseconds(5500));
+  for (const HttpRequest& request : {lastNumberQuery(), large}) {
+    SCOPED_TRACE(request.body.size());
+    standin::reset();
+    standin::script(R"({"kind": "pass", "delay": 6})");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = transportFailure(request, options);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Windows reports the expired receive timeout as a timeout, Wine as an
+    // aborted connection; either way the system's text, after the timeout.
+    EXPECT_THAT(text, ::testing::AnyOf(internetErrorText(ERROR_INTERNET_TIMEOUT),
+                                       internetErrorText(ERROR_INTERNET_CONNECTION_ABORTED)));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(5500));
+  }
 }
 
 TEST(ErrorTexts, NameTheFailureOnOneLineAndFallBackToTheCode) {
