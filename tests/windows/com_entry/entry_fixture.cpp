@@ -146,19 +146,8 @@ std::string element(const std::string& xml, const std::string& name) {
   return end == std::string::npos ? "" : xml.substr(start + open.size(), end - start - open.size());
 }
 
-std::string fixture(const std::string& operation, const std::string& fixtureCase) {
-  const std::wstring path = winePath(CORVEL_TEST_DATA_DIR) + L"\\servers\\wslsp\\" +
-                            wide(operation) + L"\\" + wide(fixtureCase) + L".xml";
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  std::ostringstream body;
-  body << in.rdbuf();
-  EXPECT_FALSE(body.str().empty()) << operation << "/" << fixtureCase;
-  return body.str();
-}
-
 void scriptFixtureReply(const std::string& operation, const std::string& fixtureCase) {
-  const std::string body = fixture(operation, fixtureCase);
-  ASSERT_FALSE(body.empty());
+  const std::string body = standin::fixture(operation, fixtureCase);
   standin::script(R"({"path": "/wslsp/LspService", "kind": "reply", "status": 200,
                       "contentType": "text/xml;charset=utf-8", "body": )" +
                   standin::quote(body) + "}");

@@ -59,9 +59,6 @@ std::vector<standin::Recorded> wslspRequests();
 // The text between <name> and </name> in `xml` ("" when absent).
 std::string element(const std::string& xml, const std::string& name);
 
-// A fixture reply of the WSLSP stand-in, as it sends it.
-std::string fixture(const std::string& operation, const std::string& fixtureCase = "default");
-
 // A fixture reply of the WSLSP stand-in, scripted so that the server answers
 // it to the next WSLSP request whatever that request holds.
 void scriptFixtureReply(const std::string& operation, const std::string& fixtureCase = "default");

@@ -399,7 +399,7 @@ TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
       {"cut short", R"({"kind": "cut", "bytes": 100})", "",
        corvel::format(
            kCutShort,
-           {"100", std::to_string(fixture("consultarUltimoNroComprobantePorPtoVta").size())}) +
+           {"100", std::to_string(standin::fixture("consultarUltimoNroComprobantePorPtoVta").size())}) +
            url},
   };
   for (const auto& c : cases) {

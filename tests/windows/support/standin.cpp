@@ -10,8 +10,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "base/utf.h"
@@ -294,6 +296,16 @@ std::string hostPath(const std::string& unixPath) {
   for (char& c : out)
     if (c == '/') c = '\\';
   return out;
+}
+
+std::string fixture(const std::string& operation, const std::string& fixtureCase) {
+  const std::string path = hostPath(CORVEL_TEST_DATA_DIR "/servers/wslsp/" + operation + "/" +
+                                    fixtureCase + ".xml");
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream body;
+  body << in.rdbuf();
+  if (body.str().empty()) throw std::runtime_error("no stand-in fixture " + path);
+  return body.str();
 }
 
 }  // namespace standin

@@ -36,5 +36,8 @@ std::string quote(std::string_view text);
 std::string env(const char* name);
 // A Unix path of the harness as the Wine process sees it (drive Z:).
 std::string hostPath(const std::string& unixPath);
+// A fixture reply of the WSLSP stand-in (tests/data/servers/wslsp/<operation>/
+// <case>.xml), as it sends it; throws when there is none.
+std::string fixture(const std::string& operation, const std::string& fixtureCase = "default");
 
 }  // namespace standin

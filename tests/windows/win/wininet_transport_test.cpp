@@ -211,15 +211,7 @@ TEST_F(WinInetTransportTest, EachRequestGoesOnAConnectionOfItsOwn) {
 // server: a transport failure, and the request went once, whether the
 // service took it or not.
 TEST_F(WinInetTransportTest, AConnectionThatEndsWithoutAWholeReplyFailsAndSendsNothingTwice) {
-  std::string fixture;
-  {
-    std::ifstream in(standin::hostPath(CORVEL_TEST_DATA_DIR
-                                       "/servers/wslsp/consultarUltimoNroComprobantePorPtoVta/"
-                                       "default.xml"),
-                     std::ios::binary);
-    fixture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_FALSE(fixture.empty());
+  const std::string fixture = standin::fixture("consultarUltimoNroComprobantePorPtoVta");
   HttpRequest large = lastNumberQuery();
   large.body.insert(large.body.find("<SOAP-ENV:Body>"), 40000, ' ');
   const std::string noAnswer = corvel::win::messages::kNoAnswer;
