@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 libwine
-  python3 python3-zeep libxml2-utils openssl iproute2 tinyproxy locales
+  python3 python3-zeep libxml2-utils openssl iproute2 tinyproxy squid winbind locales
 )
 
 missing=()

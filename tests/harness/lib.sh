@@ -94,6 +94,8 @@ corvel_services_env() {
   done
   export CORVEL_STANDIN_CONTROL=http://127.0.0.1:8080 CORVEL_UNTRUSTED_PORT=8443
   export CORVEL_PROXY=127.0.0.1:3128 CORVEL_PROXY_USER=corvel
+  # squid, authenticating by connection (NTLM), with the same user and password
+  export CORVEL_NTLM_PROXY=127.0.0.1:3129 CORVEL_NTLM_PROXY_DIR=/tmp/$CORVEL_NETNS-squid
   mkdir -p "$svc"
   [ -s "$svc/proxy-password" ] || (umask 077 && openssl rand -hex 12 >"$svc/proxy-password")
   CORVEL_PROXY_PASSWORD=$(cat "$svc/proxy-password")

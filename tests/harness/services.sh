@@ -2,7 +2,8 @@
 # Starts or stops the stand-in services of a test run inside its network
 # namespace ($CORVEL_NETNS, run folder $CORVEL_RUN_DIR, Wine prefix $WINEPREFIX):
 # the test PKI, the server CA trusted in the prefix, the stand-in HTTPS server
-# (tests/servers/server.py) and an authenticating tinyproxy.
+# (tests/servers/server.py), tinyproxy with Basic authentication and squid
+# with NTLM.
 # Usage: tests/harness/services.sh start|stop
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,7 +48,7 @@ def up(port):
 while time.time() < deadline:
     try:
         urllib.request.urlopen(sys.argv[1] + "/health", timeout=1).read()
-        if all(up(p) for p in (443, 8443, 3128)):
+        if all(up(p) for p in (443, 8443, 3128, 3129)):
             sys.exit(0)
     except OSError:
         pass
@@ -77,13 +78,51 @@ CONF
   echo $! >"$svc/tinyproxy.pid"
 }
 
+# squid with an NTLM authenticator of our own (tests/servers/ntlm_authenticator.py)
+# that knows the test proxy's user and password. squid runs as proxy, who may
+# not enter the folders above the clone either, so what it reads and writes
+# after starting is in a folder of its own under /tmp.
+start_ntlm_proxy() {
+  local dir=$CORVEL_NTLM_PROXY_DIR
+  rm -rf "$dir"
+  mkdir -m 755 "$dir"
+  cp "$root/tests/servers/ntlm_authenticator.py" "$dir/"
+  (umask 077 && printf '%s\n' "$CORVEL_PROXY_PASSWORD" >"$dir/password")
+  cat >"$dir/squid.conf" <<CONF
+http_port ${CORVEL_NTLM_PROXY}
+visible_hostname corvel-ntlm-proxy
+cache_effective_user proxy
+cache_effective_group proxy
+pid_filename $dir/squid.pid
+cache_log $dir/cache.log
+access_log stdio:$dir/access.log
+logfile_rotate 0
+coredump_dir $dir
+cache deny all
+shutdown_lifetime 0 seconds
+auth_param ntlm program /usr/bin/python3 $dir/ntlm_authenticator.py $CORVEL_PROXY_USER $dir/password
+auth_param ntlm children 4 startup=1 idle=1
+auth_param ntlm keep_alive on
+acl CONNECT method CONNECT
+acl agency_ports port 443 8443
+http_access deny CONNECT !agency_ports
+acl authenticated proxy_auth REQUIRED
+http_access allow authenticated
+http_access deny all
+CONF
+  chown -R proxy:proxy "$dir"
+  (exec_in_ns squid -N -d 1 -f "$dir/squid.conf" >>"$svc/squid.out" 2>&1) &
+  echo $! >"$svc/squid.pid"
+}
+
 # Fails, naming the file, when a service has written nothing to its log by
 # now (each logs its start, and wait_ready's probes reached both): a test
 # would otherwise fail later for want of a line in it.
 check_logs() {
   local name log
-  for name in tinyproxy standin; do
+  for name in tinyproxy squid standin; do
     log="$svc/$name.log"
+    [ "$name" = squid ] && log="$CORVEL_NTLM_PROXY_DIR/cache.log"
     for _ in $(seq 30); do
       [ -s "$log" ] && continue 2
       sleep 0.1
@@ -117,9 +156,11 @@ case "${1:-}" in
       echo "services.sh: $helper not built; the server CA is not trusted in the prefix" >&2
     fi
     start_proxy
+    start_ntlm_proxy
     start_server
     if ! wait_ready; then
       show_output tinyproxy
+      show_output squid
       show_output standin
       exit 1
     fi
@@ -128,6 +169,8 @@ case "${1:-}" in
   stop)
     stop_pid standin
     stop_pid tinyproxy
+    stop_pid squid
+    rm -rf "$CORVEL_NTLM_PROXY_DIR"
     ;;
   *)
     echo "usage: $0 start|stop" >&2
