@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "base/utf.h"
@@ -185,13 +187,47 @@ void sendWhole(HINTERNET request, const std::string& body) {
     throwLastError();
 }
 
+// How a request asks for its connection. Each goes on a connection of its own,
+// closed after its reply: WinINet sends a request again, unseen, when a
+// connection it kept for reuse closes without an answer, and what the service
+// acts on must reach it once. A proxy that authenticates the connection
+// (NTLM, Negotiate) answers its challenge only on one kept open, so through
+// such a proxy the connection is kept, as WinINet needs it.
+enum class ConnectionUse { closeAfterReply, keepForProxy };
+
+// The proxies ("" for the system's own) seen to authenticate by connection in
+// this process, so that later calls through them ask for the kept connection
+// at once rather than after another refusal.
+class ConnectionProxies {
+ public:
+  bool has(const std::string& proxy) {
+    std::lock_guard lock(mutex_);
+    return proxies_.count(proxy) != 0;
+  }
+  void add(const std::string& proxy) {
+    std::lock_guard lock(mutex_);
+    proxies_.insert(proxy);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> proxies_;
+};
+
+ConnectionProxies& connectionProxies() {
+  static ConnectionProxies proxies;
+  return proxies;
+}
+
 // A POST on `connection` with the timeouts, the proxy's credentials and the
 // SOAP headers set.
 Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpRequest& request,
-                   const soap::TransportOptions& options, bool proxyCredentials) {
+                   const soap::TransportOptions& options, bool proxyCredentials,
+                   ConnectionUse use) {
   DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_CACHE_WRITE |
                 INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
   if (target.secure) flags |= INTERNET_FLAG_SECURE;
+  if (use == ConnectionUse::keepForProxy) flags |= INTERNET_FLAG_KEEP_CONNECTION;
   Handle http = check(HttpOpenRequestW(connection, L"POST", target.object.c_str(), nullptr, nullptr,
                                        nullptr, flags, 0));
   setDword(http.get(), INTERNET_OPTION_CONNECT_TIMEOUT, options.connectTimeoutMs);
@@ -202,16 +238,24 @@ Handle openRequest(HINTERNET connection, const Target& target, const soap::HttpR
     setText(http.get(), INTERNET_OPTION_PROXY_USERNAME, wide(options.proxyUserName));
     setText(http.get(), INTERNET_OPTION_PROXY_PASSWORD, wide(options.proxyPassword));
   }
-  // One request per connection, closed after its reply: WinINet sends a
-  // request again, unseen, when a connection it kept for reuse closes without
-  // an answer, and what the service acts on must reach it once.
-  const std::wstring headers =
-      wide("SOAPAction: \"" + request.soapAction + "\"\r\nContent-Type: " + request.contentType +
-           "\r\nConnection: close\r\n");
-  if (!HttpAddRequestHeadersW(http.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+  std::string headers =
+      "SOAPAction: \"" + request.soapAction + "\"\r\nContent-Type: " + request.contentType + "\r\n";
+  if (use == ConnectionUse::closeAfterReply) headers += "Connection: close\r\n";
+  const std::wstring wideHeaders = wide(headers);
+  if (!HttpAddRequestHeadersW(http.get(), wideHeaders.c_str(),
+                              static_cast<DWORD>(wideHeaders.size()),
                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
     throwLastError();
   return http;
+}
+
+soap::HttpResponse readResponse(HINTERNET request, DWORD status) {
+  soap::HttpResponse response;
+  response.status = static_cast<int>(status);
+  response.statusText = narrow(queryText(request, HTTP_QUERY_STATUS_TEXT));
+  response.contentType = narrow(queryText(request, HTTP_QUERY_CONTENT_TYPE));
+  response.body = readBody(request);
+  return response;
 }
 
 }  // namespace
@@ -256,24 +300,33 @@ soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
   // Also with the system's own proxy (no address given): WinINet hands them
   // only to a proxy that asks.
   const bool proxyCredentials = !options.proxyUserName.empty() || !options.proxyPassword.empty();
-  Handle http = openRequest(connection.get(), target, request, options, proxyCredentials);
-  // WinINet answers an authenticating proxy's challenge only inside
-  // HttpSendRequest (Wine's never in the HttpSendRequestEx sequence), so a
-  // body for such a proxy goes whole; any other large body goes in pieces.
-  const ULONGLONG sent = GetTickCount64();
-  if (request.body.size() <= kMaxPiece || proxyCredentials) {
-    sendWhole(http.get(), request.body);
-  } else {
-    sendInPieces(http.get(), request.body);
-  }
-  const bool timedOut = GetTickCount64() - sent >= options.receiveTimeoutMs;
+  ConnectionUse use = connectionProxies().has(options.proxy) ? ConnectionUse::keepForProxy
+                                                             : ConnectionUse::closeAfterReply;
+  for (;;) {
+    Handle http = openRequest(connection.get(), target, request, options, proxyCredentials, use);
+    // WinINet answers an authenticating proxy's challenge only inside
+    // HttpSendRequest (Wine's never in the HttpSendRequestEx sequence), so a
+    // body for such a proxy goes whole; any other large body goes in pieces.
+    const ULONGLONG sent = GetTickCount64();
+    if (request.body.size() <= kMaxPiece || proxyCredentials) {
+      sendWhole(http.get(), request.body);
+    } else {
+      sendInPieces(http.get(), request.body);
+    }
+    const bool timedOut = GetTickCount64() - sent >= options.receiveTimeoutMs;
+    const DWORD status = statusOf(http.get(), timedOut);
 
-  soap::HttpResponse response;
-  response.status = static_cast<int>(statusOf(http.get(), timedOut));
-  response.statusText = narrow(queryText(http.get(), HTTP_QUERY_STATUS_TEXT));
-  response.contentType = narrow(queryText(http.get(), HTTP_QUERY_CONTENT_TYPE));
-  response.body = readBody(http.get());
-  return response;
+    // A proxy's 407 is its answer to the tunnel or to a request it did not
+    // pass on: the service has not seen this one, so it may go once more, on
+    // a connection kept for the proxy's challenge.
+    if (status == HTTP_STATUS_PROXY_AUTH_REQ && use == ConnectionUse::closeAfterReply) {
+      use = ConnectionUse::keepForProxy;
+      continue;
+    }
+    if (use == ConnectionUse::keepForProxy && status != HTTP_STATUS_PROXY_AUTH_REQ)
+      connectionProxies().add(options.proxy);
+    return readResponse(http.get(), status);
+  }
 }
 
 }  // namespace corvel::win

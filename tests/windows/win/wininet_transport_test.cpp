@@ -368,6 +368,23 @@ TEST_F(ProxyTest, LargeBodiesGoThroughTheProxyUnchanged) {
   EXPECT_FALSE(seen[0].has("Proxy-Authorization"));
 }
 
+// A proxy that authenticates each request (Basic) keeps what a direct call
+// has: each request on a connection of its own, closed after its reply.
+TEST_F(ProxyTest, EachRequestGoesOnAConnectionOfItsOwnThroughTheProxy) {
+  standin::script(R"({"contentType": "text/xml;charset=utf-8", "body": "<ok/>", "times": 3})");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(transport
+                  .post(login("https://serviciosjava.afip.gob.ar/wslsp/LspService"),
+                        viaProxy(standin::env("CORVEL_PROXY_PASSWORD")))
+                  .status,
+              200);
+  const auto seen = standin::requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].connection, seen[1].connection);
+  EXPECT_NE(seen[1].connection, seen[2].connection);
+  for (const auto& r : seen) EXPECT_EQ(r.header("Connection"), "close");
+}
+
 TEST_F(ProxyTest, WrongProxyPasswordNeverReachesTheServerNorTheErrorText) {
   const std::string password = "no-es-la-clave-7319";
   std::string outcome;
