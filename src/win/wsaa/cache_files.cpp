@@ -100,34 +100,19 @@ bool folderTakesNewFile(const std::wstring& path) {
   return true;
 }
 
-// Whether an access denied on `path`, in a folder that takes new files, can
-// pass. A folder or a read-only file in the way refuses for good, and so does
-// a file that may not be opened for writing and deletion (an ACL, or an
-// immutable file under Wine, which lets itself be opened for deletion only).
-// A file that another opener holds passes, and so does one being deleted:
-// Windows keeps a file closed with delete-on-close "delete pending", refusing
-// every open, while a scanner still has it open.
-bool refusalPasses(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    return false;
+// What the system answers about `path` just after it refused access.
+Refusal refusalOf(const std::wstring& path) {
+  Refusal refusal{GetFileAttributesW(path.c_str()), ERROR_SUCCESS, 0};
   const HANDLE probe = CreateFileW(path.c_str(), DELETE | FILE_WRITE_DATA,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
-    return true;  // whatever refused has let go
+    return refusal;
   }
-  switch (GetLastError()) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_FILE_NOT_FOUND:  // gone just now, or the new file's first save
-      return true;
-    case ERROR_ACCESS_DENIED:
-      return RtlGetLastNtStatus() == kStatusDeletePending;
-    default:
-      return false;
-  }
+  refusal.openError = GetLastError();
+  if (refusal.openError == ERROR_ACCESS_DENIED) refusal.ntStatus = RtlGetLastNtStatus();
+  return refusal;
 }
 
 // The whole file; std::nullopt with `missing` telling a file that is not
@@ -156,6 +141,22 @@ std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
 }
 
 }  // namespace
+
+bool refusalPasses(const Refusal& refusal) {
+  if (refusal.attributes != INVALID_FILE_ATTRIBUTES &&
+      (refusal.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  switch (refusal.openError) {
+    case ERROR_SUCCESS:  // whatever refused has let go
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_FILE_NOT_FOUND:  // gone just now, or the new file's first save
+      return true;
+    case ERROR_ACCESS_DENIED:
+      return refusal.ntStatus == kStatusDeletePending;
+    default:
+      return false;
+  }
+}
 
 LockFileOpener gOpenLockFile = openLockFile;
 FileReplacer gReplaceFile = replaceFile;
@@ -194,7 +195,7 @@ void WindowsCacheFiles::update(
         return true;
       case ERROR_ACCESS_DENIED:
         if (!folderTakes) folderTakes = folderTakesNewFile(target);
-        return *folderTakes && refusalPasses(lockPath);
+        return *folderTakes && refusalPasses(refusalOf(lockPath));
       default:
         return false;
     }
@@ -217,7 +218,8 @@ void WindowsCacheFiles::update(
       [&] {
         const DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION ||
-               (error == ERROR_ACCESS_DENIED && refusalPasses(temporary) && refusalPasses(target));
+               (error == ERROR_ACCESS_DENIED && refusalPasses(refusalOf(temporary)) &&
+                refusalPasses(refusalOf(target)));
       });
   if (!replaced) {
     DeleteFileW(temporary.c_str());

@@ -30,6 +30,26 @@ class WindowsCacheFiles final : public wsaa::CacheFiles {
   unsigned waits_ = 0;
 };
 
+// What the system answered about a file that refused access, in its own
+// types: the file's attributes (INVALID_FILE_ATTRIBUTES when it has none),
+// the error of opening it for writing and deletion with all sharing
+// (ERROR_SUCCESS when it opened), and the NT status behind an access denied
+// from that open (0 otherwise).
+struct Refusal {
+  unsigned long attributes;
+  unsigned long openError;
+  long ntStatus;
+};
+
+// Whether such a refusal, in a folder that takes new files, can pass. A
+// folder or a read-only file in the way refuses for good, and so does a file
+// that may not be opened for writing and deletion (an ACL, or an immutable
+// file under Wine, which lets itself be opened for deletion only). A file
+// that another opener holds passes, so does one gone just now, and so does
+// one being deleted: Windows keeps a file closed with delete-on-close
+// "delete pending", refusing every open, while a scanner still has it open.
+bool refusalPasses(const Refusal& refusal);
+
 // The two calls of a save that others can refuse for a while: opening the
 // lock file (a HANDLE, INVALID_HANDLE_VALUE with the error set) and renaming
 // the new file over the old one. Tests put ones here that refuse a few times.

@@ -217,6 +217,35 @@ TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
   expectNoLeftovers();
 }
 
+// Which refusals a save waits for, from what the system answered about the
+// file; Wine cannot show some of these, such as a file being deleted.
+TEST(CacheFile, WhichRefusalsPass) {
+  constexpr unsigned long kFile = FILE_ATTRIBUTE_ARCHIVE;
+  constexpr long kAccessDenied = static_cast<long>(0xC0000022);
+  constexpr long kDeletePending = static_cast<long>(0xC0000056);
+  constexpr long kIsAFolder = static_cast<long>(0xC00000BA);
+  const struct {
+    const char* what;
+    win::Refusal refusal;
+    bool passes;
+  } cases[] = {
+      {"let go just now", {kFile, ERROR_SUCCESS, 0}, true},
+      {"held by another opener", {kFile, ERROR_SHARING_VIOLATION, 0}, true},
+      {"being deleted", {kFile, ERROR_ACCESS_DENIED, kDeletePending}, true},
+      {"gone just now", {INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND, 0}, true},
+      {"an ACL, or an immutable file", {kFile, ERROR_ACCESS_DENIED, kAccessDenied}, false},
+      {"a read-only file",
+       {kFile | FILE_ATTRIBUTE_READONLY, ERROR_ACCESS_DENIED, kAccessDenied},
+       false},
+      {"a read-only file held by another opener",
+       {FILE_ATTRIBUTE_READONLY, ERROR_SHARING_VIOLATION, 0},
+       false},
+      {"a folder", {FILE_ATTRIBUTE_DIRECTORY, ERROR_ACCESS_DENIED, kIsAFolder}, false},
+      {"any other error", {INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND, 0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::refusalPasses(c.refusal), c.passes) << c.what;
+}
+
 // While a save holds the lock, neither another save nor an older writer
 // gets in; afterwards the lock file stays for the next one.
 TEST(CacheFile, ASaveKeepsOtherWritersOut) {
