@@ -19,8 +19,8 @@ constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
 
 // A cache file holds a few tickets; anything this large is not ours.
 constexpr LONGLONG kLargestCache = 16 << 20;
-// How long a save waits for another process's save to finish.
-constexpr DWORD kLockWaitMs = 10000;
+// How long a save waits, in all, for what holds the files to let go.
+constexpr DWORD kSaveWaitMs = 10000;
 constexpr DWORD kRetryMs = 15;
 
 struct Handle {
@@ -115,29 +115,32 @@ Refusal refusalOf(const std::wstring& path) {
   return refusal;
 }
 
-// The whole file; std::nullopt with `missing` telling a file that is not
-// there from one that could not be read.
-std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
-  missing = false;
+// A whole file, or why there is none: the error of opening it, or
+// ERROR_READ_FAULT for one that opened but is too large to be ours or could
+// not be read whole.
+struct FileRead {
+  std::optional<std::string> text;
+  DWORD error = ERROR_SUCCESS;
+  bool missing() const { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+};
+
+FileRead readFile(const std::wstring& path) {
   Handle file;
   file.h = CreateFileW(path.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return std::nullopt;
-  }
+  if (file.h == INVALID_HANDLE_VALUE) return {std::nullopt, GetLastError()};
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.h, &size) || size.QuadPart > kLargestCache) return std::nullopt;
+  if (!GetFileSizeEx(file.h, &size) || size.QuadPart > kLargestCache)
+    return {std::nullopt, ERROR_READ_FAULT};
   std::string text(static_cast<size_t>(size.QuadPart), '\0');
   DWORD got = 0;
   if (!text.empty() &&
       (!ReadFile(file.h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
        got != text.size())) {
-    return std::nullopt;
+    return {std::nullopt, ERROR_READ_FAULT};
   }
-  return text;
+  return {std::move(text), ERROR_SUCCESS};
 }
 
 }  // namespace
@@ -161,9 +164,9 @@ bool refusalPasses(const Refusal& refusal) {
 LockFileOpener gOpenLockFile = openLockFile;
 FileReplacer gReplaceFile = replaceFile;
 
-bool WindowsCacheFiles::whileItCanPass(const std::function<bool()>& attempt,
+bool WindowsCacheFiles::whileItCanPass(unsigned long long deadline,
+                                       const std::function<bool()>& attempt,
                                        const std::function<bool()>& canPass) {
-  const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
   for (;;) {
     if (attempt()) return true;
     if (!canPass() || GetTickCount64() > deadline) return false;
@@ -173,8 +176,7 @@ bool WindowsCacheFiles::whileItCanPass(const std::function<bool()>& attempt,
 }
 
 std::optional<std::string> WindowsCacheFiles::read(const std::string& path) {
-  bool missing = false;
-  return readFile(widePath(path), missing);
+  return readFile(widePath(path)).text;
 }
 
 void WindowsCacheFiles::update(
@@ -182,6 +184,8 @@ void WindowsCacheFiles::update(
     const std::function<std::string(const std::optional<std::string>&)>& change) {
   const Error unableToWrite(format(wsaa::messages::kUnableToWrite, {path}));
   const std::wstring target = widePath(path);
+  // One wait for the whole save: the lock, the read and the rename share it.
+  const ULONGLONG deadline = GetTickCount64() + kSaveWaitMs;
 
   // Another save's lock, or an older writer's, is waited for, and so is a
   // lock file being deleted; a folder that takes no new file fails at once.
@@ -200,21 +204,30 @@ void WindowsCacheFiles::update(
         return false;
     }
   };
-  if (!whileItCanPass([&] { return lock.take(lockPath); }, lockCanPass)) throw unableToWrite;
+  const bool locked = whileItCanPass(
+      deadline, [&] { return lock.take(lockPath); }, lockCanPass);
+  if (!locked) throw unableToWrite;
 
   // A file that is there but cannot be read is left alone: rewriting it
-  // would drop every other section.
-  bool missing = false;
-  const std::optional<std::string> current = readFile(target, missing);
-  if (!current && !missing) throw unableToWrite;
-  const std::string text = change(current);
+  // would drop every other section. A program holding it without sharing
+  // (a backup tool, an editor) is waited for.
+  FileRead current;
+  const bool read = whileItCanPass(
+      deadline,
+      [&] {
+        current = readFile(target);
+        return current.text || current.missing();
+      },
+      [&] { return current.error == ERROR_SHARING_VIOLATION; });
+  if (!read) throw unableToWrite;
+  const std::string text = change(current.text);
   const std::wstring temporary = temporaryPath(target);
   if (!writeNewFile(temporary, text)) throw unableToWrite;
 
   // A reader may still have the old file open for a moment, or a scanner
   // the new one; a cache file that refuses its replacement fails at once.
   const bool replaced = whileItCanPass(
-      [&] { return gReplaceFile(temporary.c_str(), target.c_str()); },
+      deadline, [&] { return gReplaceFile(temporary.c_str(), target.c_str()); },
       [&] {
         const DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION ||

@@ -14,8 +14,9 @@ class WindowsCacheFiles final : public wsaa::CacheFiles {
   // Under the lock of "<path>.lock": reads the file, writes `change`'s text
   // to a new temporary file beside it and renames that over the file. What
   // can pass (another opener's hold, a file being deleted) is waited for, up
-  // to 10 s; a folder that takes no new file, or a folder, read-only or
-  // immutable file in the way, fails at once.
+  // to 10 s for the whole save; a folder that takes no new file, a folder,
+  // read-only or immutable file in the way, or a file that cannot be read,
+  // fails at once.
   void update(const std::string& path,
               const std::function<std::string(const std::optional<std::string>&)>& change) override;
 
@@ -24,8 +25,10 @@ class WindowsCacheFiles final : public wsaa::CacheFiles {
 
  private:
   // Runs `attempt` until it succeeds, pausing between tries while `canPass`
-  // (asked right after a failed try) says the refusal can pass.
-  bool whileItCanPass(const std::function<bool()>& attempt, const std::function<bool()>& canPass);
+  // (asked right after a failed try) says the refusal can pass and the
+  // `deadline` (a GetTickCount64 time) has not gone by.
+  bool whileItCanPass(unsigned long long deadline, const std::function<bool()>& attempt,
+                      const std::function<bool()>& canPass);
 
   unsigned waits_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -108,32 +109,12 @@ TEST(CacheFileChild, SavesItsSection) {
 
 TEST(CacheFile, ConcurrentProcessesKeepEverySection) {
   constexpr int kProcesses = 8;
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::vector<HANDLE> children;
+  std::vector<std::unique_ptr<ChildProcess>> children;
   for (int w = 0; w < kProcesses; ++w) {
-    // The scratch folder's name comes from the process id, so pass ours on.
-    SetEnvironmentVariableW(L"CORVEL_CACHE_WRITER", std::to_wstring(w).c_str());
-    SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", win::widePath(scratchUnixFolder()).c_str());
-    std::wstring command =
-        L"\"" + std::wstring(self) + L"\" --gtest_filter=CacheFileChild.SavesItsSection";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &si, &pi));
-    CloseHandle(pi.hThread);
-    children.push_back(pi.hProcess);
+    children.push_back(std::make_unique<ChildProcess>("CacheFileChild.SavesItsSection",
+                                                      "CORVEL_CACHE_WRITER", std::to_string(w)));
   }
-  SetEnvironmentVariableW(L"CORVEL_CACHE_WRITER", nullptr);
-  SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", nullptr);
-  for (HANDLE child : children) {
-    EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(child, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(child);
-  }
+  for (const auto& child : children) EXPECT_EQ(child->exitCode(60000), 0u);
 
   win::WindowsCacheFiles files;
   win::DpapiProtector dpapi;
@@ -177,8 +158,9 @@ TEST(CacheFile, AFileOrFolderThatRefusesTheWriteFailsAtOnce) {
   expectNoLeftovers();
 }
 
-// Another save's lock or an older writer's, or a reader that still has the
-// old file open, is waited for; the save goes through once they let go.
+// Another save's lock or an older writer's, a reader that still has the old
+// file open, or a program that holds it without sharing, is waited for; the
+// save goes through once they let go.
 TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
   const std::string path = scratchFolder() + "HELD.cache";
   writeFile(path, "[viejo]\r\n");
@@ -197,6 +179,7 @@ TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
       {"a reader", path, GENERIC_READ, kShareAll, OPEN_EXISTING, 0, false},
       {"a reader that does not share deletion", path, GENERIC_READ,
        FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, false},
+      {"a program that shares nothing", path, GENERIC_READ, 0, OPEN_EXISTING, 0, false},
   };
   for (const Case& c : cases) {
     HANDLE holder = CreateFileW(win::widePath(c.held).c_str(), c.access, c.share, nullptr,
