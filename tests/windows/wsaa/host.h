@@ -36,7 +36,9 @@ class Immutable {
   Immutable& operator=(const Immutable&) = delete;
   // The entry as a Windows path.
   const std::string& path() const { return path_; }
-  // The failure of making it immutable, "" when it is.
+  // The failure of making it immutable, "" when it is: chattr's output where
+  // the file system refuses the attribute (overlayfs, some tmpfs), for the
+  // test to skip with.
   const std::string& failure() const { return failure_; }
 
  private:
