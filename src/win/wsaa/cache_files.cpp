@@ -19,8 +19,8 @@ constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
 
 // A cache file holds a few tickets; anything this large is not ours.
 constexpr LONGLONG kLargestCache = 16 << 20;
-// How long a save waits for another process's save to finish.
-constexpr DWORD kLockWaitMs = 10000;
+// How long a save waits, in all, for what holds the files to let go.
+constexpr DWORD kSaveWaitMs = 10000;
 constexpr DWORD kRetryMs = 15;
 
 struct Handle {
@@ -100,69 +100,73 @@ bool folderTakesNewFile(const std::wstring& path) {
   return true;
 }
 
-// Whether an access denied on `path`, in a folder that takes new files, can
-// pass. A folder or a read-only file in the way refuses for good, and so does
-// a file that may not be opened for writing and deletion (an ACL, or an
-// immutable file under Wine, which lets itself be opened for deletion only).
-// A file that another opener holds passes, and so does one being deleted:
-// Windows keeps a file closed with delete-on-close "delete pending", refusing
-// every open, while a scanner still has it open.
-bool refusalPasses(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    return false;
+// What the system answers about `path` just after it refused access.
+Refusal refusalOf(const std::wstring& path) {
+  Refusal refusal{GetFileAttributesW(path.c_str()), ERROR_SUCCESS, 0};
   const HANDLE probe = CreateFileW(path.c_str(), DELETE | FILE_WRITE_DATA,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
-    return true;  // whatever refused has let go
+    return refusal;
   }
-  switch (GetLastError()) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_FILE_NOT_FOUND:  // gone just now, or the new file's first save
-      return true;
-    case ERROR_ACCESS_DENIED:
-      return RtlGetLastNtStatus() == kStatusDeletePending;
-    default:
-      return false;
-  }
+  refusal.openError = GetLastError();
+  if (refusal.openError == ERROR_ACCESS_DENIED) refusal.ntStatus = RtlGetLastNtStatus();
+  return refusal;
 }
 
-// The whole file; std::nullopt with `missing` telling a file that is not
-// there from one that could not be read.
-std::optional<std::string> readFile(const std::wstring& path, bool& missing) {
-  missing = false;
+// A whole file, or why there is none: the error of opening it, or
+// ERROR_READ_FAULT for one that opened but is too large to be ours or could
+// not be read whole.
+struct FileRead {
+  std::optional<std::string> text;
+  DWORD error = ERROR_SUCCESS;
+  bool missing() const { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+};
+
+FileRead readFile(const std::wstring& path) {
   Handle file;
   file.h = CreateFileW(path.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return std::nullopt;
-  }
+  if (file.h == INVALID_HANDLE_VALUE) return {std::nullopt, GetLastError()};
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.h, &size) || size.QuadPart > kLargestCache) return std::nullopt;
+  if (!GetFileSizeEx(file.h, &size) || size.QuadPart > kLargestCache)
+    return {std::nullopt, ERROR_READ_FAULT};
   std::string text(static_cast<size_t>(size.QuadPart), '\0');
   DWORD got = 0;
   if (!text.empty() &&
       (!ReadFile(file.h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
        got != text.size())) {
-    return std::nullopt;
+    return {std::nullopt, ERROR_READ_FAULT};
   }
-  return text;
+  return {std::move(text), ERROR_SUCCESS};
 }
 
 }  // namespace
 
+bool refusalPasses(const Refusal& refusal) {
+  if (refusal.attributes != INVALID_FILE_ATTRIBUTES &&
+      (refusal.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  switch (refusal.openError) {
+    case ERROR_SUCCESS:  // whatever refused has let go
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_FILE_NOT_FOUND:  // gone just now, or the new file's first save
+      return true;
+    case ERROR_ACCESS_DENIED:
+      return refusal.ntStatus == kStatusDeletePending;
+    default:
+      return false;
+  }
+}
+
 LockFileOpener gOpenLockFile = openLockFile;
 FileReplacer gReplaceFile = replaceFile;
 
-bool WindowsCacheFiles::whileItCanPass(const std::function<bool()>& attempt,
+bool WindowsCacheFiles::whileItCanPass(unsigned long long deadline,
+                                       const std::function<bool()>& attempt,
                                        const std::function<bool()>& canPass) {
-  const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
   for (;;) {
     if (attempt()) return true;
     if (!canPass() || GetTickCount64() > deadline) return false;
@@ -172,8 +176,7 @@ bool WindowsCacheFiles::whileItCanPass(const std::function<bool()>& attempt,
 }
 
 std::optional<std::string> WindowsCacheFiles::read(const std::string& path) {
-  bool missing = false;
-  return readFile(widePath(path), missing);
+  return readFile(widePath(path)).text;
 }
 
 void WindowsCacheFiles::update(
@@ -181,6 +184,8 @@ void WindowsCacheFiles::update(
     const std::function<std::string(const std::optional<std::string>&)>& change) {
   const Error unableToWrite(format(wsaa::messages::kUnableToWrite, {path}));
   const std::wstring target = widePath(path);
+  // One wait for the whole save: the lock, the read and the rename share it.
+  const ULONGLONG deadline = GetTickCount64() + kSaveWaitMs;
 
   // Another save's lock, or an older writer's, is waited for, and so is a
   // lock file being deleted; a folder that takes no new file fails at once.
@@ -194,30 +199,40 @@ void WindowsCacheFiles::update(
         return true;
       case ERROR_ACCESS_DENIED:
         if (!folderTakes) folderTakes = folderTakesNewFile(target);
-        return *folderTakes && refusalPasses(lockPath);
+        return *folderTakes && refusalPasses(refusalOf(lockPath));
       default:
         return false;
     }
   };
-  if (!whileItCanPass([&] { return lock.take(lockPath); }, lockCanPass)) throw unableToWrite;
+  const bool locked = whileItCanPass(
+      deadline, [&] { return lock.take(lockPath); }, lockCanPass);
+  if (!locked) throw unableToWrite;
 
   // A file that is there but cannot be read is left alone: rewriting it
-  // would drop every other section.
-  bool missing = false;
-  const std::optional<std::string> current = readFile(target, missing);
-  if (!current && !missing) throw unableToWrite;
-  const std::string text = change(current);
+  // would drop every other section. A program holding it without sharing
+  // (a backup tool, an editor) is waited for.
+  FileRead current;
+  const bool read = whileItCanPass(
+      deadline,
+      [&] {
+        current = readFile(target);
+        return current.text || current.missing();
+      },
+      [&] { return current.error == ERROR_SHARING_VIOLATION; });
+  if (!read) throw unableToWrite;
+  const std::string text = change(current.text);
   const std::wstring temporary = temporaryPath(target);
   if (!writeNewFile(temporary, text)) throw unableToWrite;
 
   // A reader may still have the old file open for a moment, or a scanner
   // the new one; a cache file that refuses its replacement fails at once.
   const bool replaced = whileItCanPass(
-      [&] { return gReplaceFile(temporary.c_str(), target.c_str()); },
+      deadline, [&] { return gReplaceFile(temporary.c_str(), target.c_str()); },
       [&] {
         const DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION ||
-               (error == ERROR_ACCESS_DENIED && refusalPasses(temporary) && refusalPasses(target));
+               (error == ERROR_ACCESS_DENIED && refusalPasses(refusalOf(temporary)) &&
+                refusalPasses(refusalOf(target)));
       });
   if (!replaced) {
     DeleteFileW(temporary.c_str());

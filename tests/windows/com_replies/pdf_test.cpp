@@ -210,8 +210,12 @@ TEST_F(Pdf, TheSystemsStationAndBox) {
   EXPECT_FALSE(onInvisible);
   EXPECT_TRUE(kOnVisibleStation());
 
-  // With a display a real box would wait for someone to close it.
-  if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) != 0) GTEST_SKIP() << "DISPLAY is set";
+  // A real box would wait for someone to close it: only Wine without a
+  // display cannot show one.
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "not under Wine: a real box would wait to be closed";
+  if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) != 0)
+    GTEST_SKIP() << "DISPLAY is set: a real box would wait to be closed";
   gNoticeHandler = kMessageBox;
   gOnVisibleDesktop = kOnVisibleStation;
   auto reply = rootOf(readReply<contract::GenerarLiquidacionResp>("generarLiquidacion", "errores"));

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -108,32 +109,12 @@ TEST(CacheFileChild, SavesItsSection) {
 
 TEST(CacheFile, ConcurrentProcessesKeepEverySection) {
   constexpr int kProcesses = 8;
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::vector<HANDLE> children;
+  std::vector<std::unique_ptr<ChildProcess>> children;
   for (int w = 0; w < kProcesses; ++w) {
-    // The scratch folder's name comes from the process id, so pass ours on.
-    SetEnvironmentVariableW(L"CORVEL_CACHE_WRITER", std::to_wstring(w).c_str());
-    SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", win::widePath(scratchUnixFolder()).c_str());
-    std::wstring command =
-        L"\"" + std::wstring(self) + L"\" --gtest_filter=CacheFileChild.SavesItsSection";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &si, &pi));
-    CloseHandle(pi.hThread);
-    children.push_back(pi.hProcess);
+    children.push_back(std::make_unique<ChildProcess>("CacheFileChild.SavesItsSection",
+                                                      "CORVEL_CACHE_WRITER", std::to_string(w)));
   }
-  SetEnvironmentVariableW(L"CORVEL_CACHE_WRITER", nullptr);
-  SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", nullptr);
-  for (HANDLE child : children) {
-    EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(child, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(child);
-  }
+  for (const auto& child : children) EXPECT_EQ(child->exitCode(60000), 0u);
 
   win::WindowsCacheFiles files;
   win::DpapiProtector dpapi;
@@ -159,9 +140,9 @@ std::string replaceWith(const char* text, win::WindowsCacheFiles& files, const s
 // Nothing that refuses these saves will pass, so they fail at once, without waiting.
 TEST(CacheFile, AFileOrFolderThatRefusesTheWriteFailsAtOnce) {
   Immutable readOnly("solo-lectura");
-  ASSERT_EQ(readOnly.failure(), "");
+  if (!readOnly.failure().empty()) GTEST_SKIP() << readOnly.failure();
   Immutable immutableCache("INMUTABLE.cache", "[viejo]\r\n");
-  ASSERT_EQ(immutableCache.failure(), "");
+  if (!immutableCache.failure().empty()) GTEST_SKIP() << immutableCache.failure();
   const std::string folderInItsPlace = scratchFolder() + "carpeta.cache";
   ASSERT_TRUE(CreateDirectoryW(win::widePath(folderInItsPlace).c_str(), nullptr));
   // (Wine replaces a file with the read-only attribute, which Windows refuses
@@ -177,8 +158,9 @@ TEST(CacheFile, AFileOrFolderThatRefusesTheWriteFailsAtOnce) {
   expectNoLeftovers();
 }
 
-// Another save's lock or an older writer's, or a reader that still has the
-// old file open, is waited for; the save goes through once they let go.
+// Another save's lock or an older writer's, a reader that still has the old
+// file open, or a program that holds it without sharing, is waited for; the
+// save goes through once they let go.
 TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
   const std::string path = scratchFolder() + "HELD.cache";
   writeFile(path, "[viejo]\r\n");
@@ -197,13 +179,16 @@ TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
       {"a reader", path, GENERIC_READ, kShareAll, OPEN_EXISTING, 0, false},
       {"a reader that does not share deletion", path, GENERIC_READ,
        FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, false},
+      {"a program that shares nothing", path, GENERIC_READ, 0, OPEN_EXISTING, 0, false},
   };
   for (const Case& c : cases) {
     HANDLE holder = CreateFileW(win::widePath(c.held).c_str(), c.access, c.share, nullptr,
                                 c.disposition, c.flags, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.what;
     OVERLAPPED at{};
-    if (c.locked) ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) << c.what;
+    if (c.locked) {
+      ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) << c.what;
+    }
     std::thread release([holder] {
       Sleep(300);
       CloseHandle(holder);
@@ -215,6 +200,35 @@ TEST(CacheFile, AFileHeldByAnotherOpenerIsWaitedFor) {
     EXPECT_EQ(readFile(path), c.what);
   }
   expectNoLeftovers();
+}
+
+// Which refusals a save waits for, from what the system answered about the
+// file; Wine cannot show some of these, such as a file being deleted.
+TEST(CacheFile, WhichRefusalsPass) {
+  constexpr unsigned long kFile = FILE_ATTRIBUTE_ARCHIVE;
+  constexpr long kAccessDenied = static_cast<long>(0xC0000022);
+  constexpr long kDeletePending = static_cast<long>(0xC0000056);
+  constexpr long kIsAFolder = static_cast<long>(0xC00000BA);
+  const struct {
+    const char* what;
+    win::Refusal refusal;
+    bool passes;
+  } cases[] = {
+      {"let go just now", {kFile, ERROR_SUCCESS, 0}, true},
+      {"held by another opener", {kFile, ERROR_SHARING_VIOLATION, 0}, true},
+      {"being deleted", {kFile, ERROR_ACCESS_DENIED, kDeletePending}, true},
+      {"gone just now", {INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND, 0}, true},
+      {"an ACL, or an immutable file", {kFile, ERROR_ACCESS_DENIED, kAccessDenied}, false},
+      {"a read-only file",
+       {kFile | FILE_ATTRIBUTE_READONLY, ERROR_ACCESS_DENIED, kAccessDenied},
+       false},
+      {"a read-only file held by another opener",
+       {FILE_ATTRIBUTE_READONLY, ERROR_SHARING_VIOLATION, 0},
+       false},
+      {"a folder", {FILE_ATTRIBUTE_DIRECTORY, ERROR_ACCESS_DENIED, kIsAFolder}, false},
+      {"any other error", {INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND, 0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::refusalPasses(c.refusal), c.passes) << c.what;
 }
 
 // While a save holds the lock, neither another save nor an older writer

@@ -27,7 +27,6 @@ class ScratchCleanup : public ::testing::Environment {
  public:
   void TearDown() override {
     if (std::getenv("CORVEL_SCRATCH_FOLDER")) return;  // the parent's to remove
-    if (std::getenv("CORVEL_SCRATCH_FOLDER")) return;  // the parent's to remove
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -121,6 +120,41 @@ Immutable::Immutable(const std::string& name, const std::optional<std::string>& 
 
 Immutable::~Immutable() {
   shell("chattr -i '" + name_ + "'");
+}
+
+ChildProcess::ChildProcess(const std::string& test, const std::string& variable,
+                           const std::string& value) {
+  wchar_t self[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) throw std::runtime_error("no module name");
+  // The scratch folder's name comes from the process id, so pass ours on.
+  SetEnvironmentVariableW(wide(variable).c_str(), wide(value).c_str());
+  SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", wide(scratchUnixFolder()).c_str());
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + wide(test);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const bool started =
+      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableW(wide(variable).c_str(), nullptr);
+  SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", nullptr);
+  if (!started) throw std::runtime_error("cannot start " + test);
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+}
+
+ChildProcess::~ChildProcess() {
+  if (!exitCode(0)) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 10000);  // its files are closed
+  }
+  CloseHandle(process_);
+}
+
+std::optional<unsigned long> ChildProcess::exitCode(unsigned long ms) {
+  if (WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
 }
 
 std::string fixturePath(const std::string& name) {

@@ -1,5 +1,6 @@
 // The Linux side of a Wine test run: a scratch folder both sides see, and
-// shell commands (openssl) run there.
+// shell commands (openssl) run there; and this test program run again as
+// another program.
 #pragma once
 
 #include <optional>
@@ -35,11 +36,30 @@ class Immutable {
   Immutable& operator=(const Immutable&) = delete;
   // The entry as a Windows path.
   const std::string& path() const { return path_; }
-  // The failure of making it immutable, "" when it is.
+  // The failure of making it immutable, "" when it is: chattr's output where
+  // the file system refuses the attribute (overlayfs, some tmpfs), for the
+  // test to skip with.
   const std::string& failure() const { return failure_; }
 
  private:
   std::string name_, path_, failure_;
+};
+
+// This test program started again as another program that runs only `test`
+// (a TEST that skips unless `variable` is set), in the same scratch folder,
+// with `variable` set to `value`. Ended with the object if it still runs.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& test, const std::string& variable, const std::string& value);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Its exit code once it has ended, waiting up to `ms` for it; std::nullopt
+  // while it runs.
+  std::optional<unsigned long> exitCode(unsigned long ms);
+
+ private:
+  void* process_ = nullptr;
 };
 
 // Reads or writes a whole file given by Windows path.
