@@ -111,7 +111,8 @@ TEST_F(SoapOverWinInet, UntrustedCertificateRaisesTheSystemsTextWithUrlAndAction
 }
 
 TEST_F(SoapOverWinInet, TimeoutRaisesTheSystemsTextWithUrlAndAction) {
-  standin::script(R"({"kind": "pass", "delay": 6})");
+  // Later than the up to 6 s that WinINet may report the timeout late.
+  standin::script(R"({"kind": "pass", "delay": 10})");
   client_->transportOptions().receiveTimeoutMs = 2000;
   // Wine reports the expired receive timeout as an aborted connection.
   EXPECT_THAT(failure(), AnyOf(transportFailureText(ERROR_INTERNET_TIMEOUT),
