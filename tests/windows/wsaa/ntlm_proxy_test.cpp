@@ -128,13 +128,19 @@ TEST_F(NtlmProxyTest, WrongCredentialsNeverReachTheService) {
   EXPECT_TRUE(standin::requests().empty());
 }
 
-TEST_F(NtlmProxyTest, LoginThroughTheLoginObjectsProxy) {
-  const size_t logBefore = proxyLog().size();
-  Login login;
-  EXPECT_EQ(login.p->Set_Proxy(Bstr(standin::env("CORVEL_NTLM_PROXY")).b), S_OK);
+// Enables the login object's proxy: `proxy`, or the system's when empty,
+// with the test proxy's credentials.
+void useProxy(Login& login, const std::string& proxy) {
+  EXPECT_EQ(login.p->Set_Proxy(Bstr(proxy).b), S_OK);
   EXPECT_EQ(login.p->Set_ProxyUserName(Bstr(standin::env("CORVEL_PROXY_USER")).b), S_OK);
   EXPECT_EQ(login.p->Set_ProxyPassword(Bstr(standin::env("CORVEL_PROXY_PASSWORD")).b), S_OK);
   EXPECT_EQ(login.p->Set_ProxyEnabled(VARIANT_TRUE), S_OK);
+}
+
+TEST_F(NtlmProxyTest, LoginThroughTheLoginObjectsProxy) {
+  const size_t logBefore = proxyLog().size();
+  Login login;
+  useProxy(login, standin::env("CORVEL_NTLM_PROXY"));
   ASSERT_TRUE(login.login("homo.crt", "homo.key", kHomologation))
       << login.read(&Iwsaa::Get_ErrorDesc);
   EXPECT_EQ(logins().size(), 1u);
@@ -170,9 +176,7 @@ TEST_F(NtlmProxyTest, LoginThroughTheSystemsProxy) {
 
   const size_t logBefore = proxyLog().size();
   Login login;
-  EXPECT_EQ(login.p->Set_ProxyUserName(Bstr(standin::env("CORVEL_PROXY_USER")).b), S_OK);
-  EXPECT_EQ(login.p->Set_ProxyPassword(Bstr(standin::env("CORVEL_PROXY_PASSWORD")).b), S_OK);
-  EXPECT_EQ(login.p->Set_ProxyEnabled(VARIANT_TRUE), S_OK);
+  useProxy(login, "");
   ASSERT_TRUE(login.login("prod.crt", "prod.key", kProduction))
       << login.read(&Iwsaa::Get_ErrorDesc);
   EXPECT_EQ(logins().size(), 1u);
