@@ -1,8 +1,10 @@
 #include "soap/soap_client.h"
 
+#include <exception>
 #include <string>
 
 #include "base/text.h"
+#include "soap/messages.h"
 
 namespace corvel::soap {
 
@@ -96,11 +98,26 @@ SoapReply SoapClient::execute(std::string_view methodName, std::string_view soap
   } catch (const TransportError& e) {
     throw transportFailure(e.what());
   }
-  // Whatever arrived is this exchange's reply, an error page as much as a
-  // fault, so the hook sees it before the checks refuse it.
+  // Whatever arrived whole is this exchange's reply, an error page as much as
+  // a fault, so the hook sees it before the checks refuse it. A body of
+  // undeclared length whose document stops before its end was cut on the
+  // way: no reply came, as when the connection drops.
+  SoapReply reply;
+  std::exception_ptr refusal;
+  try {
+    checkHttpReply(response, url_);
+    reply = parseReply(response.body);
+  } catch (const xml::ParseError& e) {
+    if (e.endedEarly() && !response.lengthDeclared)
+      throw transportFailure(
+          format(messages::kCutBeforeItsEnd, {std::to_string(response.body.size())}));
+    refusal = std::current_exception();
+  } catch (...) {
+    refusal = std::current_exception();
+  }
   if (after_) after_(methodName, response.body);
-  checkHttpReply(response, url_);
-  return parseReply(response.body);
+  if (refusal) std::rethrow_exception(refusal);
+  return reply;
 }
 
 void checkHttpReply(const HttpResponse& response, std::string_view url) {

@@ -46,9 +46,10 @@ struct SoapReply {
 class SoapClient {
  public:
   // Hooks see the exact bytes: the request before it is sent, and every HTTP
-  // reply (faults and error pages included) before it is checked and read;
-  // the after hook is not called when no reply arrives. `methodName` is the
-  // operation's name.
+  // reply (faults and error pages included) before the call returns it or
+  // raises what the checks found in it; the after hook is not called when no
+  // whole reply arrives (none at all, or a body of undeclared length whose
+  // document stops before its end). `methodName` is the operation's name.
   using BeforeExecute = std::function<void(std::string_view methodName, std::string_view request)>;
   using AfterExecute = std::function<void(std::string_view methodName, std::string_view reply)>;
   // Writes the content of SOAP-ENV:Body.
@@ -85,7 +86,8 @@ class SoapClient {
   // One call: writes the envelope around what `writeBody` writes, posts it to
   // url() with `soapAction` (unquoted; "" sends an empty quoted value), checks
   // status, content type, envelope and Fault, and returns the reply. Throws
-  // SoapHttpError, SoapDomConvertError, RemotableError or xml::ParseError.
+  // SoapHttpError (status 0 when no whole reply arrived), SoapDomConvertError,
+  // RemotableError or xml::ParseError.
   SoapReply execute(std::string_view methodName, std::string_view soapAction, const BodyWriter& writeBody);
 
  private:

@@ -32,6 +32,10 @@ struct HttpResponse {
   std::string statusText;
   std::string contentType;  // "" when the reply had none
   std::string body;
+  // The reply declared its length (Content-Length), and the transport found
+  // the body whole; else (chunked, as the agency's services answer) only the
+  // document can tell whether all of it came.
+  bool lengthDeclared = false;
 };
 
 // A failure below HTTP (no connection, timeout, certificate, proxy): `what()`

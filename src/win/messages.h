@@ -2,6 +2,8 @@
 // the SOAPAction to each.
 #pragma once
 
+#include "soap/messages.h"
+
 namespace corvel::win::messages {
 
 inline constexpr char kUnsupportedUrl[] = "URL no soportada: %s";
@@ -14,8 +16,8 @@ inline constexpr char kReplyTooLarge[] =
 
 // The request may or may not have been acted on: the caller has to find out.
 inline constexpr char kNoAnswer[] = "La conexi\xC3\xB3n se cerr\xC3\xB3 sin respuesta del servicio";
-// The bytes of the body that arrived, and those its Content-Length declared.
-inline constexpr char kCutShort[] =
-    "La respuesta del servicio se cort\xC3\xB3: llegaron %s de los %s bytes declarados";
+// A body shorter than its Content-Length; worded as the SOAP client's text
+// for a body that stops before its document ends.
+using soap::messages::kCutShort;
 
 }  // namespace corvel::win::messages

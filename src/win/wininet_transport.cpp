@@ -118,9 +118,10 @@ bool queryNumber(HINTERNET request, DWORD info, DWORD& value) {
 
 // The reply's body, read until it ends or passes what the reader accepts: a
 // larger reply could never be read, so it is not kept either. A body shorter
-// than its declared length was cut on the way.
-std::string readBody(HINTERNET request) {
-  std::string body;
+// than its declared length was cut on the way; one that declared none can be
+// told whole only by its document.
+void readBody(HINTERNET request, soap::HttpResponse& response) {
+  std::string& body = response.body;
   DWORD declared = 0;
   const bool hasLength = queryNumber(request, HTTP_QUERY_CONTENT_LENGTH, declared);
   if (hasLength) {
@@ -139,7 +140,7 @@ std::string readBody(HINTERNET request) {
   if (hasLength && body.size() < declared)
     throw TransportError(
         format(messages::kCutShort, {std::to_string(body.size()), std::to_string(declared)}));
-  return body;
+  response.lengthDeclared = hasLength;
 }
 
 // The reply's status. WinINet has none when the connection closed before a
@@ -254,7 +255,7 @@ soap::HttpResponse readResponse(HINTERNET request, DWORD status) {
   response.status = static_cast<int>(status);
   response.statusText = narrow(queryText(request, HTTP_QUERY_STATUS_TEXT));
   response.contentType = narrow(queryText(request, HTTP_QUERY_CONTENT_TYPE));
-  response.body = readBody(request);
+  readBody(request, response);
   return response;
 }
 

@@ -156,7 +156,16 @@ void LoginClient::obtainTicket() {
   const std::string cms = services_.signer.sign(FCertificado, FClavePrivada, request);
 
   CapturingTransport capture(services_.transport, FXMLRequest, FXMLResponse);
-  const LoginTicket ticket = readLoginTicketResponse(services_.call(FURL, cms, capture, options));
+  std::string response;
+  try {
+    response = services_.call(FURL, cms, capture, options);
+  } catch (const soap::SoapHttpError& e) {
+    // No whole reply arrived: a body cut before its document ends passed the
+    // transport, but it is no reply to show.
+    if (e.statusCode() == 0) FXMLResponse.clear();
+    throw;
+  }
+  const LoginTicket ticket = readLoginTicketResponse(response);
   if (ticket.token.empty()) throw Error(messages::kNoToken);
   if (ticket.sign.empty()) throw Error(messages::kNoSign);
   FToken = ticket.token;

@@ -58,7 +58,8 @@ class LoginClient {
   std::string cuit() const;
   // Sets the CUIT from decimal text; throws corvel::Error when it is no number.
   void setCuit(std::string_view text);
-  // The LoginCms request and reply as they passed the transport ("" from the cache).
+  // The LoginCms request and reply as they passed the transport ("" from the
+  // cache; no reply when none arrived whole).
   const std::string& xmlRequest() const { return FXMLRequest; }
   const std::string& xmlResponse() const { return FXMLResponse; }
 

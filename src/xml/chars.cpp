@@ -26,7 +26,8 @@ std::string quoted(std::string_view text) {
   return s;
 }
 
-ParseError errorAt(std::string_view text, size_t offset, std::string_view what, bool withoutRoot) {
+ParseError errorAt(std::string_view text, size_t offset, std::string_view what,
+                   ParseError::Kind kind) {
   if (offset > text.size()) offset = text.size();
   size_t line = 1;
   size_t column = 1;
@@ -42,7 +43,7 @@ ParseError errorAt(std::string_view text, size_t offset, std::string_view what, 
   std::string message = "XML error: ";
   message.append(what);
   message += " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
-  return ParseError(message, line, column, withoutRoot);
+  return ParseError(message, line, column, kind);
 }
 
 }  // namespace corvel::xml::detail

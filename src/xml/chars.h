@@ -72,6 +72,6 @@ std::string codePointName(char32_t c);
 // A ParseError for `what` at byte `offset` of `text` (UTF-8), with the line and
 // column (in characters, from 1) counted from the start of `text`.
 ParseError errorAt(std::string_view text, size_t offset, std::string_view what,
-                   bool withoutRoot = false);
+                   ParseError::Kind kind = ParseError::Kind::Malformed);
 
 }  // namespace corvel::xml::detail

@@ -72,7 +72,10 @@ Declaration readDeclaration(std::string_view t) {
   Declaration d;
   if (t.size() < 6 || t.substr(0, 5) != "<?xml" || !(isSpace(t[5]) || t[5] == '?')) return d;
   size_t i = 5;
-  auto fail = [&](size_t at, std::string_view what) { throw errorAt(t, at, what); };
+  auto fail = [&](size_t at, std::string_view what, bool endedEarly = false) {
+    throw errorAt(t, at, what,
+                  endedEarly ? ParseError::Kind::EndedEarly : ParseError::Kind::Malformed);
+  };
   auto skipSpace = [&] {
     while (i < t.size() && isSpace(t[i])) ++i;
   };
@@ -88,22 +91,24 @@ Declaration readDeclaration(std::string_view t) {
       i += 2;
       return false;
     }
-    if (i >= t.size()) fail(i, "unterminated XML declaration");
-    if (i == before) fail(i, "expected white space in the XML declaration");
+    if (i >= t.size()) fail(i, "unterminated XML declaration", true);
+    // A lone "?" at the end is the start of "?>".
+    if (i == before)
+      fail(i, "expected white space in the XML declaration", i + 1 == t.size() && t[i] == '?');
     p.at = i;
     while (i < t.size() && t[i] >= 'a' && t[i] <= 'z') ++i;
     p.name = t.substr(p.at, i - p.at);
     if (p.name.empty()) fail(i, "malformed XML declaration");
     skipSpace();
-    if (i >= t.size() || t[i] != '=') fail(i, "expected '=' in the XML declaration");
+    if (i >= t.size() || t[i] != '=') fail(i, "expected '=' in the XML declaration", i >= t.size());
     ++i;
     skipSpace();
     if (i >= t.size() || (t[i] != '"' && t[i] != '\'')) {
-      fail(i, "expected a quoted value in the XML declaration");
+      fail(i, "expected a quoted value in the XML declaration", i >= t.size());
     }
     const char quote = t[i++];
     const size_t close = t.find(quote, i);
-    if (close == std::string_view::npos) fail(i - 1, "unterminated XML declaration");
+    if (close == std::string_view::npos) fail(i - 1, "unterminated XML declaration", true);
     p.value = t.substr(i, close - i);
     p.valueAt = i;
     i = close + 1;
@@ -142,8 +147,9 @@ std::string byteName(unsigned char b) {
   return std::string("0x") + kHex[b >> 4] + kHex[b & 0xF];
 }
 
-[[noreturn]] void failAtEnd(const std::string& out, std::string_view what) {
-  throw errorAt(out, out.size(), what);
+[[noreturn]] void failAtEnd(const std::string& out, std::string_view what,
+                            ParseError::Kind kind = ParseError::Kind::Malformed) {
+  throw errorAt(out, out.size(), what, kind);
 }
 
 // Checks UTF-8 in place: well-formed sequences of allowed characters only.
@@ -173,12 +179,15 @@ void checkUtf8(const std::string& s) {
     } else {
       throw errorAt(s, i, "invalid UTF-8 byte sequence");
     }
-    if (i + len > n) throw errorAt(s, i, "invalid UTF-8 byte sequence");
-    for (size_t k = 1; k < len; ++k) {
+    // A sequence whose bytes are right as far as the text goes was cut at its end.
+    const size_t present = std::min(len, n - i);
+    for (size_t k = 1; k < present; ++k) {
       const auto b = static_cast<unsigned char>(data[i + k]);
       if ((b & 0xC0) != 0x80) throw errorAt(s, i, "invalid UTF-8 byte sequence");
       c = (c << 6) | (b & 0x3F);
     }
+    if (present < len)
+      throw errorAt(s, i, "invalid UTF-8 byte sequence", ParseError::Kind::EndedEarly);
     if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       throw errorAt(s, i, "invalid UTF-8 byte sequence");
     }
@@ -199,18 +208,25 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
   const size_t n = bytes.size() & ~size_t{1};
   for (size_t i = 0; i < n; i += 2) {
     char32_t c = unit(i);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 2 < n) {
+    const bool last = i + 2 >= n;
+    if (c >= 0xD800 && c <= 0xDBFF && !last) {
       const char32_t low = unit(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         i += 2;
       }
     }
-    if (c >= 0xD800 && c <= 0xDFFF) failAtEnd(out, "lone UTF-16 surrogate " + codePointName(c));
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // A high surrogate at the end lost its pair when the text was cut.
+      const bool cut = last && c <= 0xDBFF;
+      failAtEnd(out, "lone UTF-16 surrogate " + codePointName(c),
+                cut ? ParseError::Kind::EndedEarly : ParseError::Kind::Malformed);
+    }
     if (!isXmlChar(c)) failAtEnd(out, "character " + codePointName(c) + " is not allowed in XML");
     appendUtf8(out, c);
   }
-  if (n != bytes.size()) failAtEnd(out, "UTF-16 text with an odd number of bytes");
+  if (n != bytes.size())
+    failAtEnd(out, "UTF-16 text with an odd number of bytes", ParseError::Kind::EndedEarly);
   return out;
 }
 

@@ -78,9 +78,11 @@ class Reader {
       }
     }
     if (!stack_.empty()) {
-      fail(n_, "the document ends inside element " + tag(stack_.back().qname));
+      fail(n_, "the document ends inside element " + tag(stack_.back().qname), true);
     }
-    if (!root_) throw errorAt(t_, n_, "the document has no root element", true);
+    if (!root_) {
+      throw errorAt(t_, n_, "the document has no root element", ParseError::Kind::WithoutRoot);
+    }
     return root_;
   }
 
@@ -113,9 +115,22 @@ class Reader {
     }
   };
 
-  [[noreturn]] void fail(size_t at, std::string_view what) const { throw errorAt(t_, at, what); }
+  // Refuses the text; `endedEarly` when the fault is that it ran out, where
+  // more of it could have gone on well-formed.
+  [[noreturn]] void fail(size_t at, std::string_view what, bool endedEarly = false) const {
+    throw errorAt(t_, at, what,
+                  endedEarly ? ParseError::Kind::EndedEarly : ParseError::Kind::Malformed);
+  }
 
   bool startsWith(std::string_view s) const { return t_.substr(i_, s.size()) == s; }
+
+  // Whether the text ends at i_.
+  bool atEnd() const { return i_ >= n_; }
+  // Whether the text ends at i_ or within `s` starting there.
+  bool endsWithin(std::string_view s) const {
+    const std::string_view rest = t_.substr(i_);
+    return rest.size() < s.size() && s.starts_with(rest);
+  }
 
   void skipSpace() {
     while (isSpace(s_[i_])) ++i_;
@@ -207,6 +222,9 @@ class Reader {
       case '/': return endTag();
       case '?': return processingInstruction();
       case '!': break;
+      // The text ends after "<": whatever was to follow, it was cut.
+      case '\0':
+        fail(n_, "expected an element name after \"<\"", true);
       default: return startTag();
     }
     if (startsWith("<!--")) return comment();
@@ -219,7 +237,8 @@ class Reader {
     if (startsWith("<!ELEMENT") || startsWith("<!ATTLIST") || startsWith("<!NOTATION")) {
       fail(at, "markup declarations are not allowed");
     }
-    fail(at, "malformed markup after \"<!\"");
+    const bool cut = endsWithin("<!--") || (!stack_.empty() && endsWithin("<![CDATA["));
+    fail(at, "malformed markup after \"<!\"", cut);
   }
 
   void spaceOutsideRoot() {
@@ -270,7 +289,7 @@ class Reader {
         if (d < 0) break;
         if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + d;
       }
-      if (digits == 0 || s_[i_] != ';') fail(at, "malformed character reference");
+      if (digits == 0 || s_[i_] != ';') fail(at, "malformed character reference", atEnd());
       ++i_;
       if (!isXmlChar(value)) {
         fail(at, value > 0x10FFFF ? std::string("character reference out of range")
@@ -282,7 +301,7 @@ class Reader {
     }
     const std::string_view entity = name();
     if (entity.empty() || s_[i_] != ';') {
-      fail(at, "\"&\" must start an entity or character reference");
+      fail(at, "\"&\" must start an entity or character reference", atEnd());
     }
     ++i_;
     static constexpr std::pair<std::string_view, char> kPredefined[] = {
@@ -296,8 +315,9 @@ class Reader {
   void comment() {
     const size_t at = i_;
     const size_t dashes = t_.find("--", i_ + 4);
-    if (dashes == kNpos) fail(at, "unterminated comment");
-    if (s_[dashes + 2] != '>') fail(dashes, "\"--\" is not allowed inside a comment");
+    if (dashes == kNpos) fail(at, "unterminated comment", true);
+    if (s_[dashes + 2] != '>')
+      fail(dashes, "\"--\" is not allowed inside a comment", dashes + 2 >= n_);
     i_ = dashes + 3;
   }
 
@@ -305,12 +325,13 @@ class Reader {
     const size_t at = i_;
     i_ += 2;
     const std::string_view target = name();
-    if (target.empty()) fail(i_, "expected a processing instruction target");
+    if (target.empty()) fail(i_, "expected a processing instruction target", atEnd());
+    // A target cut after "xml" might have gone on as "xml-stylesheet".
     if (target == "xml")
-      fail(at, "the XML declaration is only allowed at the start of the document");
+      fail(at, "the XML declaration is only allowed at the start of the document", atEnd());
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
         (target[2] | 0x20) == 'l') {
-      fail(at, "the processing instruction target " + quoted(target) + " is reserved");
+      fail(at, "the processing instruction target " + quoted(target) + " is reserved", atEnd());
     }
     if (target.find(':') != kNpos)
       fail(at, "a processing instruction target must not contain \":\"");
@@ -318,9 +339,11 @@ class Reader {
       i_ += 2;
       return;
     }
-    if (!isSpace(s_[i_])) fail(i_, "expected white space after the processing instruction target");
+    if (!isSpace(s_[i_])) {
+      fail(i_, "expected white space after the processing instruction target", endsWithin("?>"));
+    }
     const size_t close = t_.find("?>", i_);
-    if (close == kNpos) fail(at, "unterminated processing instruction");
+    if (close == kNpos) fail(at, "unterminated processing instruction", true);
     i_ = close + 2;
   }
 
@@ -328,7 +351,7 @@ class Reader {
     const size_t at = i_;
     i_ += 9;
     const size_t close = t_.find("]]>", i_);
-    if (close == kNpos) fail(at, "unterminated CDATA section");
+    if (close == kNpos) fail(at, "unterminated CDATA section", true);
     appendNormalised(out, t_.substr(i_, close - i_));
     i_ = close + 3;
   }
@@ -349,7 +372,7 @@ class Reader {
     a.changed = true;
     for (;;) {
       out.append(t_.data() + start, i_ - start);
-      if (i_ >= n_) fail(at, "unterminated attribute value");
+      if (i_ >= n_) fail(at, "unterminated attribute value", true);
       const char c = s_[i_];
       if (c == quote) {
         ++i_;
@@ -405,7 +428,7 @@ class Reader {
       fail(at, "elements are nested deeper than " + std::to_string(kMaxDepth) + " levels");
     }
     const std::string_view qname = name();
-    if (qname.empty()) fail(i_, "expected an element name after \"<\"");
+    if (qname.empty()) fail(i_, "expected an element name after \"<\"", atEnd());
     rawCount_ = 0;
     bool empty = false;
     for (;;) {
@@ -420,7 +443,7 @@ class Reader {
         empty = true;
         break;
       }
-      if (i_ >= n_) fail(at, "unterminated start tag " + tag(qname));
+      if (endsWithin("/>")) fail(at, "unterminated start tag " + tag(qname), true);
       if (i_ == before)
         fail(i_, "expected white space, \">\" or \"/>\" in the start tag " + tag(qname));
       RawAttribute& a = nextRaw();
@@ -428,11 +451,11 @@ class Reader {
       a.qname = name();
       if (a.qname.empty()) fail(i_, "expected an attribute name in the start tag " + tag(qname));
       skipSpace();
-      if (s_[i_] != '=') fail(i_, "expected \"=\" after attribute " + quoted(a.qname));
+      if (s_[i_] != '=') fail(i_, "expected \"=\" after attribute " + quoted(a.qname), atEnd());
       ++i_;
       skipSpace();
       if (s_[i_] != '"' && s_[i_] != '\'') {
-        fail(i_, "expected a quoted value for attribute " + quoted(a.qname));
+        fail(i_, "expected a quoted value for attribute " + quoted(a.qname), atEnd());
       }
       attributeValue(a);
     }
@@ -547,9 +570,9 @@ class Reader {
     const bool closesOpen = closesOpenElement();
     const std::string_view qname = closesOpen ? stack_.back().qname : name();
     if (closesOpen) i_ += qname.size();
-    if (qname.empty()) fail(i_, "expected an element name after \"</\"");
+    if (qname.empty()) fail(i_, "expected an element name after \"</\"", atEnd());
     skipSpace();
-    if (s_[i_] != '>') fail(i_, "expected \">\" to close the end tag " + tag(qname, true));
+    if (s_[i_] != '>') fail(i_, "expected \">\" to close the end tag " + tag(qname, true), atEnd());
     ++i_;
     if (stack_.empty()) fail(at, "end tag " + tag(qname, true) + " has no matching start tag");
     const Frame& f = stack_.back();

@@ -23,20 +23,29 @@ inline constexpr size_t kMaxDocumentBytes = 64u * 1024 * 1024;
 // message is the text the caller sees; it ends with the line and column.
 class ParseError : public Error {
  public:
-  ParseError(const std::string& message, size_t line, size_t column, bool withoutRoot = false)
-      : Error(message), line_(line), column_(column), withoutRoot_(withoutRoot) {}
+  // Beyond its fault, what the input was: faulty as it stands, without a root
+  // element, or ended before the document was complete.
+  enum class Kind { Malformed, WithoutRoot, EndedEarly };
+
+  ParseError(const std::string& message, size_t line, size_t column, Kind kind = Kind::Malformed)
+      : Error(message), line_(line), column_(column), kind_(kind) {}
   // Line of the fault, from 1.
   size_t line() const noexcept { return line_; }
   // Column of the fault in characters, from 1.
   size_t column() const noexcept { return column_; }
   // True when the input was otherwise well-formed but held no root element
   // (empty, or only a declaration, comments and processing instructions).
-  bool withoutRoot() const noexcept { return withoutRoot_; }
+  bool withoutRoot() const noexcept { return kind_ == Kind::WithoutRoot; }
+  // True when reading failed because the input ran out: it ends inside an
+  // element, a tag, a reference, a comment, a character or the XML
+  // declaration, where more of it could have gone on well-formed. A reply
+  // cut short on the way fails so.
+  bool endedEarly() const noexcept { return kind_ == Kind::EndedEarly; }
 
  private:
   size_t line_;
   size_t column_;
-  bool withoutRoot_;
+  Kind kind_;
 };
 
 // A value that XML cannot carry, found while writing.

@@ -22,6 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 REFERENCE = os.environ.get("CORVEL_REFERENCE_DIR", os.path.join(ROOT, "reference"))
 FIXTURES = os.path.join(ROOT, "tests", "data", "servers", "wslsp")
 sys.path.insert(0, HERE)
+import server as standin_server  # noqa: E402
 import wslsp  # noqa: E402
 
 NS = "http://serviciosjava.afip.gob.ar/wslsp/"
@@ -121,6 +122,27 @@ def raw_request(extra_headers=b""):
     return (b"POST /wslsp/LspService HTTP/1.1\r\nHost: fwshomo.afip.gov.ar\r\n"
             b"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: " + LAST_NUMBER_ACTION.encode() +
             b"\r\n" + extra_headers + b"Content-Length: %d\r\n\r\n%s" % (len(LAST_NUMBER), LAST_NUMBER))
+
+
+def read_until_closed(tls):
+    """Everything the server sends until it closes the connection."""
+    received = []
+    while data := tls.recv(1 << 16):
+        received.append(data)
+    return b"".join(received)
+
+
+def unframe(stream):
+    """The body that chunked frames carry, and whether the last chunk ended them."""
+    body, at = [], 0
+    while at < len(stream):
+        end = stream.index(b"\r\n", at)
+        size = int(stream[at:end], 16)
+        if size == 0:
+            return b"".join(body), stream[end:] == b"\r\n\r\n"
+        body.append(stream[end + 2:end + 2 + size])
+        at = end + 2 + size + 2
+    return b"".join(body), False
 
 
 def setUpModule():
@@ -225,6 +247,12 @@ class Scripting(unittest.TestCase):
             with self.subTest(action):
                 server.post_control("/script", action)
                 self.assertEqual(server.post(b"anything")[:len(expected)], expected)
+        # "malformed" is a whole document, wrong in its tags rather than cut.
+        server.post_control("/script", {"kind": "malformed"})
+        body = server.post(b"anything")[4]
+        self.assertTrue(body.endswith(b"</S:Envelope>"), body)
+        with self.assertRaisesRegex(ET.ParseError, "mismatched tag"):
+            ET.fromstring(body)
 
     def test_large_replies_have_the_size_asked_for_and_abort_answers_nothing(self):
         for chunked in (False, True):
@@ -296,6 +324,27 @@ class Scripting(unittest.TestCase):
         with open(os.path.join(FIXTURES, "consultarUltimoNroComprobantePorPtoVta", "default.xml"), "rb") as f:
             self.assertEqual(cut.exception.expected, len(f.read()) - 100)
         self.assertEqual([r["script"] for r in server.get("/requests")], ["close", "close", "abort", "cut"])
+
+    def test_a_chunked_cut_ends_inside_its_chunks_without_the_last_one(self):
+        server.post_control("/script", {"kind": "cut", "chunked": True, "bytes": 100})
+        with tls_connection() as tls:
+            tls.sendall(raw_request())
+            reply = read_until_closed(tls)  # closed in order after the cut
+        head, _, stream = reply.partition(b"\r\n\r\n")
+        self.assertIn(b"\r\nTransfer-Encoding: chunked", head)
+        self.assertNotIn(b"Content-Length", head)
+        with open(os.path.join(FIXTURES, "consultarUltimoNroComprobantePorPtoVta", "default.xml"), "rb") as f:
+            fixture = f.read()
+        self.assertEqual(stream, b"%x\r\n%s" % (len(fixture), fixture[:100]))
+        self.assertEqual([r["script"] for r in server.get("/requests")], ["cut"])
+
+    def test_chunk_frames_carry_the_body_as_far_as_the_cut(self):
+        body = bytes(range(256)) * 80  # two whole chunks and half of one
+        self.assertEqual(unframe(standin_server.frame_chunks(body)), (body, True))
+        for upto in (0, 1, 100, 8191, 8192, 8193, 16384, len(body) - 1, len(body)):
+            with self.subTest(upto=upto):
+                stream = standin_server.frame_chunks(body, upto)
+                self.assertEqual(unframe(stream), (body[:upto], False))
 
     def test_delay_holds_the_reply_back(self):
         server.post_control("/script", {"kind": "pass", "delay": 1})

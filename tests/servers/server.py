@@ -28,8 +28,11 @@ MAX_BODY = 64 << 20
 CHUNK = 8192
 LARGE_PIECE = 1 << 16
 GATEWAY_TEXT = "BL6212898970680 2026-10-02 15:08:26 500"
+# Whole, but not well-formed: an end tag that closes another element.
 MALFORMED = ("<?xml version='1.0' encoding='UTF-8'?>"
-             '<S:Envelope xmlns:S="http://schemas.xmlsoap.org/soap/envelope/"><S:Body><ns2:')
+             '<S:Envelope xmlns:S="http://schemas.xmlsoap.org/soap/envelope/"><S:Body>'
+             '<ns2:GenerarLiquidacionResp xmlns:ns2="http://serviciosjava.afip.gob.ar/wslsp/">'
+             "</ns2:GenerarLiquidacion></S:Body></S:Envelope>")
 
 log = logging.getLogger("standin")
 
@@ -80,6 +83,21 @@ def scripted_reply(action):
     if kind == "empty":
         return Response(200, b"", [("Content-Type", "text/xml;charset=utf-8")])
     return None
+
+
+def frame_chunks(body, upto=None):
+    """`body` framed in CHUNK-byte chunks and ended by the empty last chunk; with
+    `upto`, the frames only as far as the body's first `upto` bytes (cut inside
+    a chunk, or at its end before its CRLF) and no last chunk."""
+    frames = []
+    for at in range(0, len(body), CHUNK):
+        piece = body[at:at + CHUNK]
+        if upto is not None and at + len(piece) >= upto:
+            if upto > at:
+                frames.append(b"%x\r\n%s" % (len(piece), piece[:upto - at]))
+            return b"".join(frames)
+        frames.append(b"%x\r\n%s\r\n" % (len(piece), piece))
+    return b"".join(frames) + (b"" if upto is not None else b"0\r\n\r\n")
 
 
 def send_whole(handler, status, reason, headers, body):
@@ -162,7 +180,7 @@ class ServiceHandler(BaseHTTPRequestHandler):
             return
         if kind == "cut":
             reply = self.answer(path, request)
-            self.send_cut(reply, action.get("bytes", len(reply.body) // 2))
+            self.send_cut(reply, int(action.get("bytes", len(reply.body) // 2)), bool(action.get("chunked", False)))
             return
         if kind == "large":
             self.send_large(int(action["size"]), bool(action.get("chunked", False)))
@@ -202,12 +220,16 @@ class ServiceHandler(BaseHTTPRequestHandler):
         # A client that asked to close is told so, as servers do.
         return headers + [("Connection", "close")] if self.close_connection else headers
 
-    def send_cut(self, reply, sent):
-        """The reply with the Content-Length of its whole body and only its
-        first `sent` bytes; then the connection closes."""
-        headers = reply.headers + [("Content-Length", str(len(reply.body)))]
+    def send_cut(self, reply, sent, chunked):
+        """The reply with only the first `sent` bytes of its body, then the
+        connection closes in order: with the Content-Length of its whole body,
+        or chunked and cut inside its chunks, without the last chunk."""
+        if chunked:
+            headers, body = reply.headers + [("Transfer-Encoding", "chunked")], frame_chunks(reply.body, sent)
+        else:
+            headers, body = reply.headers + [("Content-Length", str(len(reply.body)))], reply.body[:sent]
         try:
-            send_whole(self, reply.status, reply.reason, headers, reply.body[:int(sent)])
+            send_whole(self, reply.status, reply.reason, headers, body)
         except OSError:
             pass
         self.drop(reset=False)
@@ -216,9 +238,7 @@ class ServiceHandler(BaseHTTPRequestHandler):
         if delay:
             time.sleep(delay)
         if reply.chunked:
-            pieces = [reply.body[i:i + CHUNK] for i in range(0, len(reply.body), CHUNK)]
-            body = b"".join(b"%x\r\n%s\r\n" % (len(piece), piece) for piece in pieces) + b"0\r\n\r\n"
-            headers = reply.headers + [("Transfer-Encoding", "chunked")]
+            body, headers = frame_chunks(reply.body), reply.headers + [("Transfer-Encoding", "chunked")]
         else:
             body, headers = reply.body, reply.headers + [("Content-Length", str(len(reply.body)))]
         try:

@@ -18,6 +18,11 @@ class FakeTransport : public Transport {
     response_ = {status, std::move(statusText), std::move(contentType), std::move(body)};
     failure_.reset();
   }
+  // The same with a declared length, which the transport found the body to fill.
+  void replyWithLength(int status, std::string body) {
+    reply(status, std::move(body));
+    response_.lengthDeclared = true;
+  }
   // Fails every call as the transport does when no reply arrives.
   void fail(std::string reason) { failure_ = std::move(reason); }
 

@@ -254,6 +254,85 @@ TEST_F(SoapClientTest, ErrorTable) {
   }
 }
 
+// A body of undeclared length (chunked, as the agency answers) whose document
+// stops before its end was cut on the way: no reply arrived, so the call fails
+// as a transport failure and the hook sees nothing.
+TEST_F(SoapClientTest, ADocumentCutBeforeItsEndIsATransportFailure) {
+  int hooked = 0;
+  client.setOnAfterExecute([&](std::string_view, std::string_view) { ++hooked; });
+  const std::string reply = envelope("<Root><number>8</number></Root>");
+  const std::string fault = envelope("<S:Fault><faultstring>no</faultstring></S:Fault>");
+  const struct {
+    const char* what;
+    int status;
+    std::string body;
+  } cuts[] = {
+      {"inside an end tag", 200, reply.substr(0, reply.find("</number>") + 3)},
+      {"after <", 200, reply.substr(0, reply.find("<Root>") + 1)},
+      {"inside the declaration", 200, reply.substr(0, 20)},
+      {"a fault", 500, fault.substr(0, fault.size() - 12)},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.what);
+    transport->reply(c.status, c.body);
+    try {
+      echo();
+      ADD_FAILURE() << "no error";
+    } catch (const SoapHttpError& e) {
+      EXPECT_EQ(e.what(),
+                "La respuesta del servicio se cort\xC3\xB3: llegaron " +
+                    std::to_string(c.body.size()) +
+                    " bytes y el documento no termin\xC3\xB3 - URL:https://example.test/svc"
+                    " - SOAPAction:\"urn:fixture/echo\"");
+      EXPECT_EQ(e.statusCode(), 0);
+    }
+  }
+  EXPECT_EQ(hooked, 0);
+  EXPECT_EQ(transport->calls, 4);
+}
+
+// Replies that arrived whole keep the parser's text and reach the hook: a body
+// whose declared length the transport checked, however it reads, a malformed
+// document, and an error page refused by its status before it is read.
+TEST_F(SoapClientTest, AWholeReplyKeepsTheParsersText) {
+  std::vector<std::string> seen;
+  client.setOnAfterExecute(
+      [&](std::string_view, std::string_view bytes) { seen.emplace_back(bytes); });
+  const std::string reply = envelope("<Root><number>8</number></Root>");
+  const std::string cut = reply.substr(0, reply.find("</number>") + 3);
+  const struct {
+    const char* what;
+    std::function<void(FakeTransport&)> setup;
+    std::string body;
+    const char* message;  // nullptr: the parser's own text
+  } cases[] = {
+      {"declared length", [&](FakeTransport& t) { t.replyWithLength(200, cut); }, cut, nullptr},
+      {"mismatched end tag", [](FakeTransport& t) { t.reply(200, envelope("<Root></Wrong>")); },
+       envelope("<Root></Wrong>"), nullptr},
+      {"bad reference as the last thing", [](FakeTransport& t) { t.reply(200, "<a>&#0;"); },
+       "<a>&#0;", nullptr},
+      {"cut error page", [&](FakeTransport& t) { t.reply(404, cut, "text/xml", "Not Found"); }, cut,
+       "Not Found (404) - 'https://example.test/svc'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup(*transport);
+    try {
+      echo();
+      ADD_FAILURE() << "no error";
+    } catch (const xml::ParseError& e) {
+      EXPECT_EQ(c.message, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("XML error: ", 0), 0u) << e.what();
+    } catch (const SoapHttpError& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), c.body);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST_F(SoapClientTest, HttpErrorCarriesTheStatus) {
   transport->reply(503, "", "text/xml", "Service Unavailable");
   try {

@@ -357,5 +357,43 @@ TEST(LoginClientOverBinding, CaptureIsTheLastExchangesReplyOrNothing) {
   EXPECT_NE(client.xmlRequest().find("<in0>Q01T</in0>"), std::string::npos);
 }
 
+// A reply of undeclared length cut before its document ends is no reply: the
+// login fails as for a lost connection and shows none. The same bytes with a
+// declared length arrived whole and keep the parser's text.
+TEST(LoginClientOverBinding, AReplyCutBeforeItsEndIsATransportFailure) {
+  FakeFiles files;
+  FakeProtector protector;
+  FakeClock clock;
+  FakeSigner signer;
+  FakeTransport transport;
+  LoginClient client(
+      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
+      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
+  const std::string cut =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
+      "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+      "<loginCmsResponse xmlns=\"https://wsaahomo.afip.gov.ar/ws/services/LoginCms\">"
+      "<loginCmsReturn>&lt;?xml version=&quot;1.0&quot;";
+  transport.reply.body = cut;
+  EXPECT_FALSE(client.login("a.crt", "a.key", "", "wslsp"));
+  EXPECT_EQ(client.errorCode(), -1);
+  EXPECT_EQ(client.errorDesc(),
+            "La respuesta del servicio se cort\xC3\xB3: llegaron " + std::to_string(cut.size()) +
+                " bytes y el documento no termin\xC3\xB3 - URL:" + kHomologationLoginUrl +
+                " - SOAPAction:\"\"");
+  EXPECT_EQ(client.xmlResponse(), "");
+  EXPECT_NE(client.xmlRequest().find("<in0>Q01T</in0>"), std::string::npos);
+
+  transport.reply.lengthDeclared = true;
+  EXPECT_FALSE(client.login("a.crt", "a.key", "", "wslsp"));
+  EXPECT_EQ(client.errorCode(), -1);
+  EXPECT_EQ(
+      client.errorDesc().rfind("XML error: the document ends inside element <loginCmsReturn>", 0),
+      0u)
+      << client.errorDesc();
+  EXPECT_EQ(client.xmlResponse(), cut);
+  EXPECT_EQ(transport.requests.size(), 2u);
+}
+
 }  // namespace
 }  // namespace corvel::wsaa

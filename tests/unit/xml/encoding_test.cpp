@@ -69,6 +69,7 @@ struct Undecodable {
   const char* what;
   std::string input;
   std::string_view message;
+  bool endedEarly = false;  // a character cut at the end of the input
 };
 
 TEST(XmlEncoding, RefusesBadOrInconsistentEncodings) {
@@ -88,7 +89,17 @@ TEST(XmlEncoding, RefusesBadOrInconsistentEncodings) {
       {"UTF-16 control character", utf16(u"<a>\x0001</a>", false, true),
        "character U+0001 is not allowed in XML (line 1, column 4)"},
       {"odd UTF-16 length", utf16(u"<a/>", false, true) + "x",
-       "UTF-16 text with an odd number of bytes (line 1, column 5)"},
+       "UTF-16 text with an odd number of bytes (line 1, column 5)", true},
+      {"UTF-16 cut inside a surrogate pair", utf16(u"<a>\xD83D", true, true),
+       "lone UTF-16 surrogate U+D83D (line 1, column 4)", true},
+      {"UTF-8 cut inside a sequence", "<a>\xE2\x82",
+       "invalid UTF-8 byte sequence (line 1, column 4)", true},
+      {"UTF-8 cut after a lead byte", "<a>\xF0", "invalid UTF-8 byte sequence (line 1, column 4)",
+       true},
+      {"UTF-8 bad continuation at the end", "<a>\xE2\x41",
+       "invalid UTF-8 byte sequence (line 1, column 4)"},
+      {"UTF-8 invalid byte at the end", "<a>\xFF",
+       "invalid UTF-8 byte sequence (line 1, column 4)"},
       {"UTF-16 mark, UTF-8 declared",
        utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", false, true),
        "the declared encoding \"UTF-8\" does not match the document's UTF-16 bytes (line 1, column "
@@ -118,6 +129,25 @@ TEST(XmlEncoding, RefusesBadOrInconsistentEncodings) {
       ADD_FAILURE() << "parsed";
     } catch (const ParseError& e) {
       EXPECT_EQ(e.what(), "XML error: " + std::string(c.message));
+      EXPECT_EQ(e.endedEarly(), c.endedEarly);
+    }
+  }
+}
+
+// UTF-16 cut anywhere after its byte order mark, between the bytes of a unit
+// or the units of a pair too, fails as ended early.
+TEST(XmlEncoding, EveryCutOfUtf16EndsEarly) {
+  for (bool bigEndian : {false, true}) {
+    const std::string bytes =
+        utf16(u"<a x='\xD83D\xDE00'>t\xD83D\xDE00\x00E9<b/>&amp;</a>", bigEndian, true);
+    EXPECT_NO_THROW(parse(bytes));
+    for (size_t length = 3; length < bytes.size(); ++length) {
+      try {
+        parse(std::string_view(bytes).substr(0, length));
+        ADD_FAILURE() << "a cut at " << length << " parsed";
+      } catch (const ParseError& e) {
+        EXPECT_TRUE(e.endedEarly()) << "cut at " << length << ": " << e.what();
+      }
     }
   }
 }

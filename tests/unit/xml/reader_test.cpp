@@ -202,6 +202,7 @@ struct Refused {
   std::string_view input;
   std::string_view message;  // the message without its "XML error: " head and position tail
   size_t line, column;
+  bool endedEarly = false;  // the input ran out where more of it could have gone on well-formed
 };
 
 const Refused kRefused[] = {
@@ -238,7 +239,7 @@ const Refused kRefused[] = {
      "end tag </c> does not match start tag <b>", 4, 1},
     {"mismatched tags", "<a><b></a></b>", "end tag </a> does not match start tag <b>", 1, 7},
     {"end tag without start tag", "<a/></a>", "end tag </a> has no matching start tag", 1, 5},
-    {"unclosed element", "<a><b></b>", "the document ends inside element <a>", 1, 11},
+    {"unclosed element", "<a><b></b>", "the document ends inside element <a>", 1, 11, true},
     {"two roots", "<a/>\n<b/>", "only one root element is allowed", 2, 1},
     {"text before the root", "x<a/>", "text is not allowed outside the root element", 1, 1},
     {"text after the root", "<a/>\n  x", "text is not allowed outside the root element", 2, 3},
@@ -249,10 +250,10 @@ const Refused kRefused[] = {
     {"]]> in text", "<a>x]]>y</a>", "\"]]>\" is not allowed in character data", 1, 5},
     {"-- in a comment", "<a><!-- a -- b --></a>", "\"--\" is not allowed inside a comment", 1, 11},
     {"comment ending in -", "<a><!-- a ---></a>", "\"--\" is not allowed inside a comment", 1, 11},
-    {"unterminated comment", "<a><!-- x", "unterminated comment", 1, 4},
-    {"unterminated CDATA", "<a><![CDATA[x", "unterminated CDATA section", 1, 4},
-    {"unterminated processing instruction", "<a><?p x", "unterminated processing instruction", 1,
-     4},
+    {"unterminated comment", "<a><!-- x", "unterminated comment", 1, 4, true},
+    {"unterminated CDATA", "<a><![CDATA[x", "unterminated CDATA section", 1, 4, true},
+    {"unterminated processing instruction", "<a><?p x", "unterminated processing instruction", 1, 4,
+     true},
     {"processing instruction without target", "<a><? x?></a>",
      "expected a processing instruction target", 1, 6},
     {"reserved target", "<a><?XmL x?></a>", "the processing instruction target \"XmL\" is reserved",
@@ -271,7 +272,8 @@ const Refused kRefused[] = {
      "unexpected \"encoding\" in the XML declaration", 1, 37},
     {"bad standalone", "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
      "standalone must be \"yes\" or \"no\"", 1, 33},
-    {"unterminated declaration", "<?xml version=\"1.0\"", "unterminated XML declaration", 1, 20},
+    {"unterminated declaration", "<?xml version=\"1.0\"", "unterminated XML declaration", 1, 20,
+     true},
     {"unsupported encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC-US\"?><a/>",
      "unsupported encoding \"EBCDIC-US\"", 1, 31},
     {"element name starting with a digit", "<1a/>", "expected an element name after \"<\"", 1, 2},
@@ -308,15 +310,55 @@ const Refused kRefused[] = {
     {"attribute without value", "<a x/>", "expected \"=\" after attribute \"x\"", 1, 5},
     {"attributes without space between", "<a x=\"1\"y=\"2\"/>",
      "expected white space, \">\" or \"/>\" in the start tag <a>", 1, 9},
-    {"unterminated attribute value", "<a x=\"1/>", "unterminated attribute value", 1, 6},
-    {"unterminated start tag", "<a x=\"1\"", "unterminated start tag <a>", 1, 1},
+    {"unterminated attribute value", "<a x=\"1/>", "unterminated attribute value", 1, 6, true},
+    {"unterminated start tag", "<a x=\"1\"", "unterminated start tag <a>", 1, 1, true},
     {"slash not ending the tag", "<a / >", "expected an attribute name in the start tag <a>", 1, 4},
-    {"unterminated end tag", "<a></a", "expected \">\" to close the end tag </a>", 1, 7},
+    {"unterminated end tag", "<a></a", "expected \">\" to close the end tag </a>", 1, 7, true},
     {"long names are cut in messages",
      "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>",
      "the document ends inside element "
      "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...>",
-     1, 75},
+     1, 75, true},
+    // Cut where a construct had begun: more text could have completed it.
+    {"cut after <", "<a><", "expected an element name after \"<\"", 1, 5, true},
+    {"cut after < past the root", "<a/><", "expected an element name after \"<\"", 1, 6, true},
+    {"cut in a start tag's name", "<a><b", "unterminated start tag <b>", 1, 4, true},
+    {"cut inside />", "<a/", "unterminated start tag <a>", 1, 1, true},
+    {"cut after an attribute name", "<a x", "expected \"=\" after attribute \"x\"", 1, 5, true},
+    {"cut after =", "<a x=", "expected a quoted value for attribute \"x\"", 1, 6, true},
+    {"cut in a reference in a value", "<a x='&",
+     "\"&\" must start an entity or character reference", 1, 7, true},
+    {"cut after </", "<a></", "expected an element name after \"</\"", 1, 6, true},
+    {"cut in an end tag's name", "<ab></a", "expected \">\" to close the end tag </a>", 1, 8, true},
+    {"cut in an entity reference", "<a>&am", "\"&\" must start an entity or character reference", 1,
+     4, true},
+    {"cut in a character reference", "<a>&#12", "malformed character reference", 1, 4, true},
+    {"cut after &#x", "<a>&#x", "malformed character reference", 1, 4, true},
+    {"cut in <!--", "<a><!-", "malformed markup after \"<!\"", 1, 4, true},
+    {"cut in <![CDATA[", "<a><![CD", "malformed markup after \"<!\"", 1, 4, true},
+    {"cut before a comment's >", "<a><!-- x --", "\"--\" is not allowed inside a comment", 1, 11,
+     true},
+    {"cut after <?", "<a><?", "expected a processing instruction target", 1, 6, true},
+    {"cut in a target that might go on", "<a><?xml",
+     "the XML declaration is only allowed at the start of the document", 1, 4, true},
+    {"cut inside ?>", "<a><?p?", "expected white space after the processing instruction target", 1,
+     7, true},
+    {"cut inside the declaration's ?>", "<?xml version='1.0'?",
+     "expected white space in the XML declaration", 1, 20, true},
+    {"cut after a pseudo-attribute name", "<?xml version", "expected '=' in the XML declaration", 1,
+     14, true},
+    // Faults of what is there, even where the text ends right after them.
+    {"mismatched last tag", "<a></b>", "end tag </b> does not match start tag <a>", 1, 4},
+    {"bad reference at the end", "<a>&#0;",
+     "character reference to U+0000, which XML does not allow", 1, 4},
+    {"undefined entity at the end", "<a>&nbsp;", "undefined entity \"&nbsp;\"", 1, 4},
+    {"unbound prefix at the end", "<p:a>", "unbound namespace prefix \"p\"", 1, 2},
+    {"duplicate attribute at the end", "<a x='1' x='2'>", "duplicate attribute \"x\"", 1, 10},
+    {"colon in a target at the end",
+     "<a><?p:", "a processing instruction target must not contain \":\"", 1, 4},
+    {"<! that no text could mend", "<a><!D", "malformed markup after \"<!\"", 1, 4},
+    {"CDATA at the end outside the root", "<![CDA", "malformed markup after \"<!\"", 1, 1},
+    {"]]> at the end", "<a>]]>", "\"]]>\" is not allowed in character data", 1, 4},
 };
 
 TEST(XmlReader, RefusesMalformedAndForbiddenInput) {
@@ -333,6 +375,7 @@ TEST(XmlReader, RefusesMalformedAndForbiddenInput) {
       EXPECT_EQ(e.line(), c.line);
       EXPECT_EQ(e.column(), c.column);
       EXPECT_FALSE(e.withoutRoot());
+      EXPECT_EQ(e.endedEarly(), c.endedEarly);
     }
   }
 }
@@ -345,7 +388,37 @@ TEST(XmlReader, TellsADocumentWithoutRootElement) {
       ADD_FAILURE() << "parsed";
     } catch (const ParseError& e) {
       EXPECT_TRUE(e.withoutRoot());
+      EXPECT_FALSE(e.endedEarly());
       EXPECT_NE(std::string(e.what()).find("the document has no root element"), std::string::npos);
+    }
+  }
+}
+
+// A document cut anywhere inside its root, as a reply cut on the way arrives,
+// fails as ended early, whatever construct the cut falls in; whole, it
+// parses. A cut before the root leaves no root or is ended early too.
+TEST(XmlReader, EveryCutInsideTheRootEndsEarly) {
+  const std::string documents[] = {
+      readFile(std::string(CORVEL_TEST_DATA_DIR) + "/servers/wslsp/generarLiquidacion/default.xml"),
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!-- c -->"
+      "<?pi d?><p:a xmlns:p=\"urn:p\" x='1 &amp; &#x41;'><b y=\"\xC3\xB1\"/> t]\xE2\x82\xAC"
+      "\xF0\x9F\x98\x80&lt;&#233;<![CDATA[ <c> ]]><?xml-stylesheet s?><!-- d --></p:a  >"
+      "\n<!-- e -->",
+  };
+  for (const std::string& bytes : documents) {
+    ASSERT_FALSE(bytes.empty());
+    const Document whole = parse(bytes);
+    const size_t bom = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const size_t rootStart = bom + (whole.root()->source.data() - whole.utf8().data());
+    const size_t rootEnd = rootStart + whole.root()->source.size();
+    for (size_t length = 0; length < bytes.size(); ++length) {
+      try {
+        parse(std::string_view(bytes).substr(0, length));
+        EXPECT_GE(length, rootEnd) << "a cut at " << length << " parsed";
+      } catch (const ParseError& e) {
+        EXPECT_TRUE(e.endedEarly() || (e.withoutRoot() && length <= rootStart))
+            << "cut at " << length << ": " << e.what();
+      }
     }
   }
 }

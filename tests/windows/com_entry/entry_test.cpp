@@ -4,6 +4,7 @@
 #include <string>
 
 #include "entry_fixture.h"
+#include "soap/messages.h"
 #include "win/messages.h"
 #include "xml/xml.h"
 
@@ -17,6 +18,7 @@ using corvel::com::IGenerarAjusteResp;
 using corvel::com::IGenerarLiquidacionReq;
 using corvel::com::IGenerarLiquidacionResp;
 using corvel::com::ILiquidacionDetalleRespuesta;
+using corvel::soap::messages::kCutBeforeItsEnd;
 using corvel::win::messages::kCutShort;
 using corvel::win::messages::kNoAnswer;
 
@@ -399,8 +401,11 @@ TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
       {"cut short", R"({"kind": "cut", "bytes": 100})", "",
        corvel::format(
            kCutShort,
-           {"100", std::to_string(standin::fixture("consultarUltimoNroComprobantePorPtoVta").size())}) +
+           {"100",
+            std::to_string(standin::fixture("consultarUltimoNroComprobantePorPtoVta").size())}) +
            url},
+      {"chunked and cut short", R"({"kind": "cut", "chunked": true, "bytes": 100})", "",
+       corvel::format(kCutBeforeItsEnd, {"100"}) + url},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,7 +421,7 @@ TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
     EXPECT_EQ(wslspRequests().size(), 2u) << "sent once";
   }
 
-  for (const auto& c : {cases[0], cases[3]}) {
+  for (const auto& c : {cases[0], cases[3], cases[7]}) {
     SCOPED_TRACE(std::string("login, ") + c.name);
     freshStart();  // the login asks WSAA
     ASSERT_TRUE(lastVoucher(entry.get()));
@@ -463,6 +468,53 @@ TEST_F(EntryTest, ASendWhoseAnswerIsLostReachesTheServiceOnceAndFails) {
                   " - SOAPAction:\"" + kNs + s.operation + "\"");
     EXPECT_EQ(wslspRequests().size(), 2u) << "the query and one send";
     EXPECT_EQ(s.send(), S_OK) << narrow(takeFailure().description);
+  }
+}
+
+// The same when the service's chunked answer is cut before its last chunk:
+// WinINet ends the body without an error, and the document stopping before
+// its end is what tells. No reply arrived, so none is shown or written.
+TEST_F(EntryTest, ASendWhoseChunkedAnswerIsCutReachesTheServiceOnceAndFails) {
+  ready();
+  ASSERT_EQ(entry->Set_Depurar(VARIANT_TRUE), S_OK);
+  ComPtr<IGenerarLiquidacionReq> liquidacion;
+  ComPtr<IGenerarAjusteReq> ajuste;
+  ASSERT_EQ(entry->nuevaLiquidacion(liquidacion.put()), S_OK);
+  ASSERT_EQ(entry->nuevoAjuste(ajuste.put()), S_OK);
+  const struct {
+    const char* operation;
+    const wchar_t* request;  // the body element sent
+    std::function<HRESULT()> send;
+  } sends[] = {
+      {"generarLiquidacion", L"GenerarLiquidacionReq",
+       [&] {
+         ComPtr<IGenerarLiquidacionResp> reply;
+         return entry->generarLiquidacion(reply.put());
+       }},
+      {"generarAjuste", L"GenerarAjusteReq",
+       [&] {
+         ComPtr<IGenerarAjusteResp> reply;
+         return entry->generarAjuste(reply.put());
+       }},
+  };
+  for (const auto& s : sends) {
+    SCOPED_TRACE(s.operation);
+    standin::reset();
+    ASSERT_TRUE(lastVoucher(entry.get()));  // a reply to be replaced
+    removeFile(L"Response.xml");
+    // The service takes the request (the stand-in refuses this empty one,
+    // which is all the same here) and its answer is cut after 100 bytes.
+    standin::script(
+        R"({"path": "/wslsp/LspService", "kind": "cut", "chunked": true, "bytes": 100})");
+    EXPECT_EQ(s.send(), E_UNEXPECTED);
+    EXPECT_EQ(narrow(takeFailure().description),
+              corvel::format(kCutBeforeItsEnd, {"100"}) +
+                  " - URL:https://fwshomo.afip.gov.ar:443/wslsp/LspService - SOAPAction:\"" + kNs +
+                  s.operation + "\"");
+    EXPECT_EQ(wslspRequests().size(), 2u) << "the query and one send";
+    EXPECT_EQ(text(entry.get(), &Iwslsp::Get_XMLResponse), L"");
+    EXPECT_NE(text(entry.get(), &Iwslsp::Get_XMLRequest).find(s.request), std::wstring::npos);
+    EXPECT_FALSE(exists(L"Response.xml"));
   }
 }
 

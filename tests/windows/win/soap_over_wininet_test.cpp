@@ -7,6 +7,7 @@
 #include <wininet.h>
 
 #include "contract/lsp_service.h"
+#include "soap/messages.h"
 #include "soap/soap_client.h"
 #include "support/standin.h"
 #include "win/wininet_transport.h"
@@ -97,6 +98,16 @@ TEST_F(SoapOverWinInet, FailedExchangesRaiseTheirTexts) {
     EXPECT_EQ(failure(), c.message);
     EXPECT_EQ(standin::requests().size(), 1u);
   }
+}
+
+// A chunked reply, as the agency's are, whose connection closes before its
+// last chunk: WinINet ends the body without an error, and the document,
+// stopping before its end, tells that it was cut. The request went once.
+TEST_F(SoapOverWinInet, AChunkedReplyCutShortIsATransportFailureWithUrlAndAction) {
+  standin::script(R"({"kind": "cut", "chunked": true, "bytes": 100})");
+  EXPECT_EQ(failure(), corvel::format(soap::messages::kCutBeforeItsEnd, {"100"}) +
+                           " - URL:" + kUrl + " - SOAPAction:\"" + kAction + "\"");
+  EXPECT_EQ(standin::requests().size(), 1u);
 }
 
 TEST_F(SoapOverWinInet, UntrustedCertificateRaisesTheSystemsTextWithUrlAndAction) {

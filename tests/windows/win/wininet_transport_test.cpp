@@ -246,6 +246,33 @@ TEST_F(WinInetTransportTest, AConnectionThatEndsWithoutAWholeReplyFailsAndSendsN
   }
 }
 
+// Only a reply that declared its length has had its body checked whole by
+// the transport: a chunked one cut before its last chunk ends without an
+// error, as if it were whole, and only its document can tell.
+TEST_F(WinInetTransportTest, TellsWhetherTheReplyDeclaredItsLength) {
+  const std::string fixture = standin::fixture("consultarUltimoNroComprobantePorPtoVta");
+  const struct {
+    const char* name;
+    std::string action;  // "" for the handler's own, chunked answer
+    bool declared;
+    std::string body;
+  } cases[] = {
+      {"chunked, as the agency answers", "", false, fixture},
+      {"with a Content-Length", R"({"contentType": "text/xml", "body": "<a/>"})", true, "<a/>"},
+      {"chunked and cut", R"({"kind": "cut", "chunked": true, "bytes": 100})", false,
+       fixture.substr(0, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::reset();
+    if (!c.action.empty()) standin::script(c.action);
+    const HttpResponse response = transport.post(lastNumberQuery(), {});
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.lengthDeclared, c.declared);
+    EXPECT_EQ(response.body, c.body);
+  }
+}
+
 // An untrusted issuer, and a trusted certificate that does not name the host
 // asked for (localhost is loopback too, but not among its names).
 TEST_F(WinInetTransportTest, CertificateThatDoesNotVerifyFailsWithTheSystemsText) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "soap/messages.h"
 #include "twsaa_fixture.h"
 #include "win/wininet_transport.h"
 #include "win/wsaa/cache_files.h"
@@ -274,6 +275,24 @@ TEST_F(TwsaaTest, HttpErrorAndFaultNumbers) {
   EXPECT_FALSE(login.login("homo.crt", "homo.key"));
   EXPECT_EQ(login.errorCode(), 600);
   EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc), "Fallo numerado");
+}
+
+// WSAA issues the ticket, but its chunked answer is cut before the last
+// chunk: no reply arrived, so the login fails as for a lost connection and
+// shows none, and WSAA was asked once.
+TEST_F(TwsaaTest, AChunkedAnswerCutShortFailsTheLoginAsNoReply) {
+  standin::script(
+      R"({"path": "/ws/services/LoginCms", "kind": "cut", "chunked": true, "bytes": 300})");
+  Login login;
+  EXPECT_FALSE(login.login("homo.crt", "homo.key"));
+  EXPECT_EQ(login.errorCode(), -1);
+  EXPECT_EQ(login.read(&Iwsaa::Get_ErrorDesc),
+            corvel::format(corvel::soap::messages::kCutBeforeItsEnd, {"300"}) +
+                " - URL:" + kHomologation + " - SOAPAction:\"\"");
+  EXPECT_EQ(login.read(&Iwsaa::Get_XMLResponse), "");
+  EXPECT_NE(login.read(&Iwsaa::Get_XMLRequest).find("loginCms"), std::string::npos);
+  EXPECT_EQ(standin::requests().size(), 1u);
+  EXPECT_EQ(GetFileAttributesA(cachePath().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // The login's timeouts are fixed at two minutes; this transport shortens the
