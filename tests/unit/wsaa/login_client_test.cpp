@@ -290,12 +290,19 @@ namespace {
 using namespace testing;
 
 // The login over the real LoginCms binding, with only the HTTP exchange faked.
-TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
+class LoginClientOverBinding : public ::testing::Test {
+ protected:
   FakeFiles files;
   FakeProtector protector;
   FakeClock clock;
   FakeSigner signer;
   FakeTransport transport;
+  LoginClient client{
+      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
+      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings};
+};
+
+TEST_F(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
   transport.reply.status = 500;
   transport.reply.body =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
@@ -303,9 +310,6 @@ TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
       "<faultcode xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:cms.cert.untrusted</faultcode>"
       "<faultstring>Certificado no emitido por AC de confianza</faultstring></soapenv:Fault>"
       "</soapenv:Body></soapenv:Envelope>";
-  LoginClient client(
-      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
-      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
   client.proxy = "10.0.0.1:3128";
   client.proxyUserName = "u";
   client.proxyPassword = "p";
@@ -329,15 +333,7 @@ TEST(LoginClientOverBinding, CapturesTheExchangeAndPassesTheProxyOn) {
 
 // The capture shows what the last exchange brought: an error page that the
 // HTTP rules refuse, and nothing at all when no reply came.
-TEST(LoginClientOverBinding, CaptureIsTheLastExchangesReplyOrNothing) {
-  FakeFiles files;
-  FakeProtector protector;
-  FakeClock clock;
-  FakeSigner signer;
-  FakeTransport transport;
-  LoginClient client(
-      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
-      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
+TEST_F(LoginClientOverBinding, CaptureIsTheLastExchangesReplyOrNothing) {
   const struct {
     const char* name;
     int status;
@@ -360,15 +356,7 @@ TEST(LoginClientOverBinding, CaptureIsTheLastExchangesReplyOrNothing) {
 // A reply of undeclared length cut before its document ends is no reply: the
 // login fails as for a lost connection and shows none. The same bytes with a
 // declared length arrived whole and keep the parser's text.
-TEST(LoginClientOverBinding, AReplyCutBeforeItsEndIsATransportFailure) {
-  FakeFiles files;
-  FakeProtector protector;
-  FakeClock clock;
-  FakeSigner signer;
-  FakeTransport transport;
-  LoginClient client(
-      LoginServices{files, protector, clock, signer, transport, [] { return 1; }, loginCms},
-      ModuleLocation{"C:\\app\\", "Corvel.dll"}, kLoginFormatSettings);
+TEST_F(LoginClientOverBinding, AReplyCutBeforeItsEndIsATransportFailure) {
   const std::string cut =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
       "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"

@@ -2,6 +2,7 @@
 // exchange, the debug files, the login and the four calls.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "entry_fixture.h"
 #include "soap/messages.h"
@@ -432,6 +433,26 @@ TEST_F(EntryTest, XmlResponseShowsWhatTheLastExchangeBrought) {
   }
 }
 
+// The two sends the service acts on, each with the body element it posts;
+// their request objects must exist.
+struct Send {
+  const char* operation;
+  const wchar_t* request;
+  std::function<HRESULT()> send;
+};
+
+std::vector<Send> bothSends(Iwslsp* entry) {
+  return {{"generarLiquidacion", L"GenerarLiquidacionReq",
+           [entry] {
+             ComPtr<IGenerarLiquidacionResp> reply;
+             return entry->generarLiquidacion(reply.put());
+           }},
+          {"generarAjuste", L"GenerarAjusteReq", [entry] {
+             ComPtr<IGenerarAjusteResp> reply;
+             return entry->generarAjuste(reply.put());
+           }}};
+}
+
 // A send whose answer is lost after the service took it: whether the voucher
 // was issued is unknown, so the call fails, and only the caller may send it
 // again. The query before it leaves no connection behind for it to go on.
@@ -441,22 +462,7 @@ TEST_F(EntryTest, ASendWhoseAnswerIsLostReachesTheServiceOnceAndFails) {
   ComPtr<IGenerarAjusteReq> ajuste;
   ASSERT_EQ(entry->nuevaLiquidacion(liquidacion.put()), S_OK);
   ASSERT_EQ(entry->nuevoAjuste(ajuste.put()), S_OK);
-  const struct {
-    const char* operation;
-    std::function<HRESULT()> send;
-  } sends[] = {
-      {"generarLiquidacion",
-       [&] {
-         ComPtr<IGenerarLiquidacionResp> reply;
-         return entry->generarLiquidacion(reply.put());
-       }},
-      {"generarAjuste",
-       [&] {
-         ComPtr<IGenerarAjusteResp> reply;
-         return entry->generarAjuste(reply.put());
-       }},
-  };
-  for (const auto& s : sends) {
+  for (const Send& s : bothSends(entry.get())) {
     SCOPED_TRACE(s.operation);
     standin::reset();
     ASSERT_TRUE(lastVoucher(entry.get()));
@@ -481,23 +487,7 @@ TEST_F(EntryTest, ASendWhoseChunkedAnswerIsCutReachesTheServiceOnceAndFails) {
   ComPtr<IGenerarAjusteReq> ajuste;
   ASSERT_EQ(entry->nuevaLiquidacion(liquidacion.put()), S_OK);
   ASSERT_EQ(entry->nuevoAjuste(ajuste.put()), S_OK);
-  const struct {
-    const char* operation;
-    const wchar_t* request;  // the body element sent
-    std::function<HRESULT()> send;
-  } sends[] = {
-      {"generarLiquidacion", L"GenerarLiquidacionReq",
-       [&] {
-         ComPtr<IGenerarLiquidacionResp> reply;
-         return entry->generarLiquidacion(reply.put());
-       }},
-      {"generarAjuste", L"GenerarAjusteReq",
-       [&] {
-         ComPtr<IGenerarAjusteResp> reply;
-         return entry->generarAjuste(reply.put());
-       }},
-  };
-  for (const auto& s : sends) {
+  for (const Send& s : bothSends(entry.get())) {
     SCOPED_TRACE(s.operation);
     standin::reset();
     ASSERT_TRUE(lastVoucher(entry.get()));  // a reply to be replaced
