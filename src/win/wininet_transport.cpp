@@ -301,8 +301,8 @@ soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
   // Also with the system's own proxy (no address given): WinINet hands them
   // only to a proxy that asks.
   const bool proxyCredentials = !options.proxyUserName.empty() || !options.proxyPassword.empty();
-  ConnectionUse use = connectionProxies().has(options.proxy) ? ConnectionUse::keepForProxy
-                                                             : ConnectionUse::closeAfterReply;
+  const bool known = connectionProxies().has(options.proxy);
+  ConnectionUse use = known ? ConnectionUse::keepForProxy : ConnectionUse::closeAfterReply;
   for (;;) {
     Handle http = openRequest(connection.get(), target, request, options, proxyCredentials, use);
     // WinINet answers an authenticating proxy's challenge only inside
@@ -324,7 +324,7 @@ soap::HttpResponse WinInetTransport::post(const soap::HttpRequest& request,
       use = ConnectionUse::keepForProxy;
       continue;
     }
-    if (use == ConnectionUse::keepForProxy && status != HTTP_STATUS_PROXY_AUTH_REQ)
+    if (!known && use == ConnectionUse::keepForProxy && status != HTTP_STATUS_PROXY_AUTH_REQ)
       connectionProxies().add(options.proxy);
     return readResponse(http.get(), status);
   }

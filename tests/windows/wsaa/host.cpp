@@ -127,7 +127,7 @@ ChildProcess::ChildProcess(const std::string& test, const std::string& variable,
   wchar_t self[MAX_PATH];
   if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) throw std::runtime_error("no module name");
   // The scratch folder's name comes from the process id, so pass ours on.
-  SetEnvironmentVariableW(wide(variable).c_str(), wide(value).c_str());
+  if (!variable.empty()) SetEnvironmentVariableW(wide(variable).c_str(), wide(value).c_str());
   SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", wide(scratchUnixFolder()).c_str());
   std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + wide(test);
   STARTUPINFOW si{};
@@ -135,7 +135,7 @@ ChildProcess::ChildProcess(const std::string& test, const std::string& variable,
   PROCESS_INFORMATION pi{};
   const bool started =
       CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-  SetEnvironmentVariableW(wide(variable).c_str(), nullptr);
+  if (!variable.empty()) SetEnvironmentVariableW(wide(variable).c_str(), nullptr);
   SetEnvironmentVariableW(L"CORVEL_SCRATCH_FOLDER", nullptr);
   if (!started) throw std::runtime_error("cannot start " + test);
   CloseHandle(pi.hThread);

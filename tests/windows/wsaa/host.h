@@ -46,11 +46,13 @@ class Immutable {
 };
 
 // This test program started again as another program that runs only `test`
-// (a TEST that skips unless `variable` is set), in the same scratch folder,
-// with `variable` set to `value`. Ended with the object if it still runs.
+// in the same scratch folder, with `variable` (when given) set to `value`:
+// for a TEST that skips unless it is set. Ended with the object if it still
+// runs.
 class ChildProcess {
  public:
-  ChildProcess(const std::string& test, const std::string& variable, const std::string& value);
+  explicit ChildProcess(const std::string& test, const std::string& variable = "",
+                        const std::string& value = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -91,22 +91,10 @@ TEST_F(NtlmProxyTest, SeveralCallsInOneProcess) {
 // Each run of this program's OneCall is a process of its own that meets the
 // proxy afresh.
 TEST_F(NtlmProxyTest, OneCallInEachOfSeveralProcesses) {
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=NtlmProxyTest.OneCall";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &child));
-    ASSERT_EQ(WaitForSingleObject(child.hProcess, 120000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(child.hProcess, &exitCode);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    EXPECT_EQ(exitCode, 0u);
+    ChildProcess child("NtlmProxyTest.OneCall");
+    EXPECT_EQ(child.exitCode(120000), 0u);
   }
 }
 
